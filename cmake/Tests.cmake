@@ -1,0 +1,21 @@
+# Unit tests (GoogleTest, linked against the plug-in's shared code) and our VST3 test host.
+
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+file(GLOB_RECURSE TOLVANE_TEST_SOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/unit/*.cpp")
+
+add_executable(tolvane_tests "${PROJECT_SOURCE_DIR}/tests/TestMain.cpp" ${TOLVANE_TEST_SOURCES})
+target_include_directories(tolvane_tests PRIVATE
+    "${PROJECT_SOURCE_DIR}/tests"
+    $<TARGET_PROPERTY:Tolvane,INCLUDE_DIRECTORIES>)
+target_compile_definitions(tolvane_tests PRIVATE
+    $<TARGET_PROPERTY:Tolvane,COMPILE_DEFINITIONS>
+    TOLVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+target_link_libraries(tolvane_tests PRIVATE Tolvane GTest::gtest tolvane_warnings)
+
+# Every test runs in its own process: a crash names its test, and JUCE singletons start fresh.
+gtest_discover_tests(tolvane_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
+
+add_subdirectory("${PROJECT_SOURCE_DIR}/tools/tolvane-host" "${CMAKE_BINARY_DIR}/tools/tolvane-host")
+include("${PROJECT_SOURCE_DIR}/tests/host/HostTests.cmake" OPTIONAL)

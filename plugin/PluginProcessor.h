@@ -1,0 +1,135 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include "engine/IRSlot.h"
+#include "engine/MicChannel.h"
+#include "engine/Parameters.h"
+#include "engine/TailEngine.h"
+
+#include <array>
+#include <atomic>
+
+/** Tolvane's audio processor: buses, lifecycle, chunking of host blocks, the bypass path and the
+    plug-in state. The signal road itself lives in engine/.
+
+    Threads: the host's audio thread runs processBlock/processBlockBypassed and takes no lock;
+    prepareToPlay, releaseResources and the asynchronous impulse-response reload serialise on
+    processorLock; parameter listeners only set atomic flags and post the reload. */
+class TolvaneProcessor : public juce::AudioProcessor,
+                         public juce::AudioProcessorValueTreeState::Listener,
+                         public juce::AsyncUpdater
+{
+public:
+    using MicChannel = tolvane::MicChannel;
+    using IRSlot = tolvane::IRSlot;
+    using TailEngine = tolvane::TailEngine;
+    using MicParamPointers = tolvane::MicParamPointers;
+    using GlobalParamPointers = tolvane::GlobalParamPointers;
+    using Smoothed = juce::LinearSmoothedValue<float>;
+
+    static constexpr int kNumMics = tolvane::kNumMics;
+
+    TolvaneProcessor();
+    ~TolvaneProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+
+    using AudioProcessor::processBlock;
+    using AudioProcessor::processBlockBypassed;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int) override;
+    const juce::String getProgramName (int) override;
+    void changeProgramName (int, const juce::String&) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void handleAsyncUpdate() override;
+
+    //==============================================================================
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+    static juce::String paramID (int mic, const juce::String& suffix);
+    static juce::String getTailChoiceName (int choice);
+
+    /** Stores every parameter's normalised value into snapshot slot `slot` (0..3). */
+    void saveSnapshot (int slot);
+    /** The stored name of snapshot slot `slot`, or an empty string. */
+    juce::String getSnapshotName (int slot) const;
+
+    /** One chunk of the signal road; n never exceeds dryBuffer's sample count. */
+    void processChunk (juce::AudioBuffer<float>& chunk);
+
+    void initialiseIRSlots (double sampleRate);
+    void rebuildImpulseResponseForSlot (int slot);
+
+    //==============================================================================
+    juce::AudioProcessorValueTreeState apvts;
+    int preparedBlockSize = 0;
+    std::array<MicParamPointers, kNumMics> micParams {};
+    GlobalParamPointers globalParams {};
+    std::atomic<float> inputPeak { 0.0f };
+    std::atomic<float> outputPeak { 0.0f };
+    std::atomic<bool> tailDirty { false };
+    std::array<MicChannel, kNumMics> mics;
+    std::array<IRSlot, kNumMics> irSlots;
+    std::atomic<bool> irDirty { true };
+    juce::CriticalSection processorLock;
+    std::array<juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>, 2> preDelayLines {
+        { juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> (96000),
+          juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> (96000) }
+    };
+    Smoothed preDelaySamples { 0.0f };
+    std::array<juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd>, 2> modDelayLines {
+        { juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd> (4096),
+          juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd> (4096) }
+    };
+    float modPhase = 0.0f;
+    MicChannel::Filter masterBassFilter, masterTrebleFilter, masterBrightnessFilter;
+    float lastMasterBassDb = 1.0e9f, lastMasterTrebleDb = 1.0e9f, lastMasterBrightnessDb = 1.0e9f;
+    Smoothed dryGainSmoothed { 0.68f };
+    Smoothed wetGainSmoothed { 0.32f };
+    Smoothed outputGainSmoothed { 1.0f };
+    Smoothed widthSmoothed { 0.9f };
+    float duckEnvelope[2] { 0.0f, 0.0f };
+    float duckAttackCoef = 0.0f;
+    float duckReleaseCoef = 0.0f;
+    TailEngine tailEngine;
+    juce::AudioBuffer<float> freezeBuffer;
+    int freezeWritePos = 0;
+    int freezeReadPos = 0;
+    int freezeLoopStart = 0;
+    int freezeLoopLength = 0;
+    bool wasFrozen = false;
+    bool freezeFilled = false;
+    Smoothed freezeFade { 0.0f };
+    juce::AudioBuffer<float> dryBuffer;
+    juce::AudioBuffer<float> mixBus;
+    juce::ValueTree snapshots { "snapshots" };
+    std::atomic<int> activeSnapshot { 0 };
+    double currentSampleRate = 44100.0;
+
+private:
+    void cacheParameterPointers();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TolvaneProcessor)
+};

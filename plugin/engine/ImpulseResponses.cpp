@@ -1,0 +1,9 @@
+#include "../PluginProcessor.h"
+
+void TolvaneProcessor::initialiseIRSlots (double) {}
+
+void TolvaneProcessor::rebuildImpulseResponseForSlot (int) {}
+
+void TolvaneProcessor::parameterChanged (const juce::String&, float) {}
+
+void TolvaneProcessor::handleAsyncUpdate() {}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+namespace tolvane
+{
+
+struct MicParamPointers;
+
+/** One microphone's channel strip: room convolution, mono fold, 80 Hz high-pass, polarity, gain,
+    three shelves, an unlinked stereo compressor, 2x oversampled saturation, fader, pan and meters.
+
+    The processor owns four of these by value (as TolvaneProcessor::MicChannel). Every member is sized
+    in prepare(); process() neither allocates nor locks (a shelf that moved builds one new coefficient
+    set, which is the only allocation allowed on the audio thread). */
+struct MicChannel
+{
+    using Filter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
+    using Smoothed = juce::LinearSmoothedValue<float>;
+
+    MicChannel();
+
+    void prepare (const juce::dsp::ProcessSpec& spec);
+
+    /** Runs one chunk of numSamples from `dry` (2 channels) through the strip and adds the result into
+        `mixBus` (2 channels). `slotChannels` is the declared channel count of this microphone's
+        impulse response; `sampleRate` the processor's current rate. */
+    void process (const MicParamPointers& params,
+                  const juce::AudioBuffer<float>& dry,
+                  juce::AudioBuffer<float>& mixBus,
+                  int numSamples,
+                  int slotChannels,
+                  double sampleRate);
+
+    /** The reset that releaseResources applies: convolution, oversampler, saturation memories,
+        compressor and meters. */
+    void resetForRelease();
+
+    /** The reset of the host's bypass path: compressor envelopes and gains, and the meters. */
+    void resetCompressorAndMeters();
+
+    juce::dsp::Convolution convolution;
+    Filter hpfFilter;
+    bool hpfActive = false;
+    double hpfSampleRate = 0.0;
+    Filter bassFilter, trebleFilter, brightFilter;
+    float lastBassDb = 1.0e9f, lastTrebleDb = 1.0e9f, lastBrightDb = 1.0e9f;
+    float compEnvL = 0.0f, compEnvR = 0.0f;
+    float compGainL = 1.0f, compGainR = 1.0f;
+    Smoothed gainSmoothed { 1.0f };
+    Smoothed faderSmoothed { 1.0f };
+    Smoothed panLSmoothed { 1.0f }, panRSmoothed { 1.0f };
+    Smoothed monoSmoothed { 0.0f };
+    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    bool satActive = false;
+    float satInMs = 0.0f, satOutMs = 0.0f;
+    float dcLastIn[2] {}, dcLastOut[2] {};
+    std::atomic<float> peakL { 0.0f }, peakR { 0.0f };
+    std::atomic<float> gainReductionDb { 0.0f };
+    juce::AudioBuffer<float> buffer;
+};
+
+} // namespace tolvane

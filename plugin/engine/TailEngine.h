@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <atomic>
+
+namespace tolvane
+{
+
+/** The tail reverb: the algorithmic reverb ("tailType" 1), the convolution for the tail programs
+    ("tailType" 2..24), which program the convolution holds, and the work buffer. */
+struct TailEngine
+{
+    TailEngine()
+        : convolution (juce::dsp::Convolution::NonUniform { 1024 })
+    {
+        reverb.setEnabled (true);
+    }
+
+    juce::dsp::Reverb reverb;
+    juce::dsp::Convolution convolution;
+    std::atomic<int> loadedTailType { -1 };
+    std::atomic<bool> tailLoaded { false };
+    juce::AudioBuffer<float> buffer;
+};
+
+} // namespace tolvane
