@@ -3,10 +3,11 @@
 //   tolvane-host info   BUNDLE
 //   tolvane-host render BUNDLE --in IN.wav --out OUT.wav [--rate HZ] [--block N] [--set "Name=value"]...
 //   tolvane-host demo   BUNDLE --out OUT.wav
+//   tolvane-host conformance BUNDLE
 //
 // Exit code 0 on success, 1 on a failed check or error (with a message on stderr).
 
-#include "HostCommon.h"
+#include "Commands.h"
 
 #include <X11/Xlib.h>
 
@@ -101,6 +102,8 @@ int run (int argc, char* argv[])
         return commandRender (*plugin, args, false);
     if (command == "demo")
         return commandRender (*plugin, args, true);
+    if (command == "conformance")
+        return host::commandConformance (*plugin);
 
     return fail ("unknown command " + command);
 }
