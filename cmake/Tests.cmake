@@ -25,3 +25,11 @@ file(GLOB TOLVANE_HOST_TEST_FILES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests
 foreach(host_test_file IN LISTS TOLVANE_HOST_TEST_FILES)
     include("${host_test_file}")
 endforeach()
+
+# The threading stress test: its own executable, so that it can run under ThreadSanitizer alone.
+add_executable(tolvane_stress "${PROJECT_SOURCE_DIR}/tests/TestMain.cpp" "${PROJECT_SOURCE_DIR}/tests/stress/StressTest.cpp")
+target_include_directories(tolvane_stress PRIVATE $<TARGET_PROPERTY:Tolvane,INCLUDE_DIRECTORIES>)
+target_compile_definitions(tolvane_stress PRIVATE $<TARGET_PROPERTY:Tolvane,COMPILE_DEFINITIONS>)
+target_link_libraries(tolvane_stress PRIVATE Tolvane GTest::gtest tolvane_warnings)
+add_test(NAME stress.threads COMMAND tolvane_stress)
+set_tests_properties(stress.threads PROPERTIES TIMEOUT 300 LABELS stress)
