@@ -2,6 +2,8 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include "ReloadableConvolution.h"
+
 #include <array>
 #include <atomic>
 #include <memory>
@@ -43,7 +45,7 @@ struct MicChannel
     /** The reset of the host's bypass path: compressor envelopes and gains, and the meters. */
     void resetCompressorAndMeters();
 
-    juce::dsp::Convolution convolution;
+    ReloadableConvolution convolution; // reloaded from the message thread, collected in process()
     Filter hpfFilter;
     bool hpfActive = false;
     double hpfSampleRate = 0.0;

@@ -2,6 +2,8 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include "ReloadableConvolution.h"
+
 #include <atomic>
 
 namespace tolvane
@@ -18,7 +20,7 @@ struct TailEngine
     }
 
     juce::dsp::Reverb reverb;
-    juce::dsp::Convolution convolution;
+    ReloadableConvolution convolution; // reloaded from the message thread, collected in process()
     std::atomic<int> loadedTailType { -1 };
     std::atomic<bool> tailLoaded { false };
     juce::AudioBuffer<float> buffer;
