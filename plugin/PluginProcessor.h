@@ -75,6 +75,13 @@ public:
     void saveSnapshot (int slot);
     /** The stored name of snapshot slot `slot`, or an empty string. */
     juce::String getSnapshotName (int slot) const;
+    /** Sets the name of snapshot slot `slot`; a slot the state does not have is left alone. */
+    void setSnapshotName (int slot, const juce::String& name);
+    /** Whether snapshot slot `slot` holds saved values; false for a slot the state does not have. */
+    bool isSnapshotPopulated (int slot) const;
+    /** Recalls snapshot slot `slot`: a populated slot sets every stored parameter (each change
+        notifying the host) and becomes active; an empty slot is saved into instead. */
+    void recallSnapshot (int slot);
 
     /** One chunk of the signal road; n never exceeds dryBuffer's sample count. */
     void processChunk (juce::AudioBuffer<float>& chunk);
@@ -124,6 +131,11 @@ public:
     Smoothed freezeFade { 0.0f };
     juce::AudioBuffer<float> dryBuffer;
     juce::AudioBuffer<float> mixBus;
+    /** Guards `snapshots` (the handle and the slot trees) and the replacement of the parameter
+        state. The host saves and loads the state on a thread of its own while the editor reads
+        and writes the slots on the message thread, so the editor goes through the snapshot
+        accessors above instead of touching `snapshots` directly. Never taken on the audio thread. */
+    juce::CriticalSection stateLock;
     juce::ValueTree snapshots { "snapshots" };
     std::atomic<int> activeSnapshot { 0 };
     double currentSampleRate = 44100.0;
