@@ -1,5 +1,7 @@
 #include "Hw.h"
 
+#include "Fonts.h"
+
 namespace Hw
 {
 namespace
@@ -10,7 +12,7 @@ namespace
     // The kit's texts are all bold, some with extra letter spacing.
     juce::Font boldFont (float height, float kerning)
     {
-        return juce::Font (height, juce::Font::bold).withExtraKerningFactor (kerning);
+        return Fonts::FontOptions (height).withStyle ("Bold").withKerningFactor (kerning);
     }
 
     float textWidth (const juce::Font& font, const juce::String& text)
