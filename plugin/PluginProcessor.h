@@ -89,6 +89,11 @@ public:
     void initialiseIRSlots (double sampleRate);
     void rebuildImpulseResponseForSlot (int slot);
 
+    /** The texts and channel count of microphone slot `slot` (empty outside 0..3). The editor reads
+        the slots through this: prepareToPlay may refill them on the host's thread while the editor
+        paints, so the copy is taken under processorLock. */
+    tolvane::IRSlotInfo getIRSlotInfo (int slot) const;
+
     //==============================================================================
     juce::AudioProcessorValueTreeState apvts;
     int preparedBlockSize = 0;

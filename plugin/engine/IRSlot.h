@@ -17,4 +17,14 @@ struct IRSlot
     juce::AudioBuffer<float> ir;
 };
 
+/** A copy of one slot's texts and counts without its samples (TolvaneProcessor::getIRSlotInfo). */
+struct IRSlotInfo
+{
+    juce::String name;
+    juce::String shortName;
+    juce::String fileName;
+    int numChannels = 0;
+    double sampleRate = 0.0;
+};
+
 } // namespace tolvane

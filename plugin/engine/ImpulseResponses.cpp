@@ -1,9 +1,173 @@
+// The microphone impulse-response slots, their shaping, and the asynchronous reload that hands the
+// shaped microphone responses and the selected tail program to the convolutions.
+
 #include "../PluginProcessor.h"
 
-void TolvaneProcessor::initialiseIRSlots (double) {}
+#include "IRShaping.h"
+#include "MicIRTable.h"
+#include "TailIRTable.h"
 
-void TolvaneProcessor::rebuildImpulseResponseForSlot (int) {}
+#include "BinaryData.h"
 
-void TolvaneProcessor::parameterChanged (const juce::String&, float) {}
+namespace tolvane
+{
 
-void TolvaneProcessor::handleAsyncUpdate() {}
+const std::array<MicIRSlotEntry, kNumMics> kMicIRSlotTable { {
+    //  name                           shortName           fileName                          ch   rt60  len   refl  erWin  tone seed
+    { "Drums / Close / Coles 4038",  "Coles 4038 close", "BM_drums_close_coles4038.wav",   1, { 0.7f, 1.2f, 28, 0.03f, -1, 100 } },
+    { "Drums / Mid / SM2 XY",        "SM2 XY mid",       "BM_drums_mid_sm2xy.wav",         2, { 1.4f, 2.0f, 20, 0.08f,  0, 200 } },
+    { "Drums / Far / C37A ORTF",     "C37A ORTF far",    "BM_drums_far_c37ortf.wav",       2, { 2.4f, 3.0f, 14, 0.15f,  1, 300 } },
+    { "Drums / Corner / Altec 633",  "Altec 633 corner", "BM_drums_distant_altec633.wav",  1, { 3.1f, 3.5f,  8, 0.26f,  0, 400 } },
+} };
+
+const char* getEmbeddedMicIR (int slot, int& sizeInBytes)
+{
+    // Looked up by resource name: a WAV missing from the build falls back to the stand-by room.
+    static const char* const resourceNames[kNumMics] = {
+        "BM_drums_close_coles4038_wav",
+        "BM_drums_mid_sm2xy_wav",
+        "BM_drums_far_c37ortf_wav",
+        "BM_drums_distant_altec633_wav",
+    };
+
+    sizeInBytes = 0;
+    if (! juce::isPositiveAndBelow (slot, kNumMics))
+        return nullptr;
+
+    auto* data = BinaryData::getNamedResource (resourceNames[slot], sizeInBytes);
+    if (data == nullptr)
+        sizeInBytes = 0;
+    return data;
+}
+
+} // namespace tolvane
+
+namespace
+{
+float rawValue (const juce::AudioProcessorValueTreeState& apvts, const char* id)
+{
+    return apvts.getRawParameterValue (id)->load();
+}
+} // namespace
+
+//==============================================================================
+void TolvaneProcessor::initialiseIRSlots (double)
+{
+    // Always 48 kHz whatever the host runs at: the convolutions resample when they load.
+    for (int slot = 0; slot < kNumMics; ++slot)
+    {
+        const auto& entry = tolvane::kMicIRSlotTable[(size_t) slot];
+        int wavSize = 0;
+        const char* wav = tolvane::getEmbeddedMicIR (slot, wavSize);
+
+        irSlots[(size_t) slot] = tolvane::buildIRSlot (wav, wavSize, entry.numChannels,
+                                                       juce::String::fromUTF8 (entry.name),
+                                                       juce::String::fromUTF8 (entry.shortName),
+                                                       juce::String::fromUTF8 (entry.fileName),
+                                                       entry.standby.rt60Seconds, entry.standby.lengthSeconds,
+                                                       entry.standby.reflections, entry.standby.erWindowSeconds,
+                                                       entry.standby.tone, entry.standby.seed);
+    }
+}
+
+void TolvaneProcessor::rebuildImpulseResponseForSlot (int slot)
+{
+    if (! juce::isPositiveAndBelow (slot, kNumMics))
+        return;
+
+    const auto& source = irSlots[(size_t) slot];
+
+    // A slot that holds nothing leaves its convolution with whatever it had.
+    if (source.ir.getNumSamples() == 0 || source.ir.getNumChannels() == 0)
+        return;
+
+    tolvane::IRShape shape;
+    shape.size = rawValue (apvts, "size");
+    shape.reverse = rawValue (apvts, "reverse");
+    shape.attackMs = rawValue (apvts, "attack");
+    shape.decay = rawValue (apvts, "decay");
+
+    auto shaped = tolvane::shapeMicImpulseResponse (source.ir, source.sampleRate, shape);
+
+    mics[(size_t) slot].convolution.loadImpulseResponse (std::move (shaped), source.sampleRate,
+                                                         juce::dsp::Convolution::Stereo::yes,
+                                                         juce::dsp::Convolution::Trim::no,
+                                                         juce::dsp::Convolution::Normalise::yes);
+}
+
+tolvane::IRSlotInfo TolvaneProcessor::getIRSlotInfo (int slot) const
+{
+    if (! juce::isPositiveAndBelow (slot, kNumMics))
+        return {};
+
+    const juce::ScopedLock lock (processorLock);
+    const auto& s = irSlots[(size_t) slot];
+    return { s.name, s.shortName, s.fileName, s.numChannels, s.sampleRate };
+}
+
+//==============================================================================
+// Runs on whatever thread changed the parameter, the audio thread included: atomics and the update
+// request only. Requests made before the update runs merge into one.
+void TolvaneProcessor::parameterChanged (const juce::String& parameterID, float)
+{
+    if (parameterID == "tailType")
+    {
+        tailDirty.exchange (true);
+    }
+    else
+    {
+        // The tail envelope follows "decay" too, but only a convolution program (choice 2 and up)
+        // has one to rebuild.
+        if (parameterID == "decay" && (int) rawValue (apvts, "tailType") >= 2)
+            tailDirty.exchange (true);
+
+        irDirty.exchange (true);
+    }
+
+    triggerAsyncUpdate();
+}
+
+// Message thread. Holds processorLock throughout, so it never interleaves with prepareToPlay
+// (which refills the slots and prepares the convolutions) or releaseResources.
+void TolvaneProcessor::handleAsyncUpdate()
+{
+    const juce::ScopedLock lock (processorLock);
+
+    if (irDirty.exchange (false))
+        for (int slot = 0; slot < kNumMics; ++slot)
+            rebuildImpulseResponseForSlot (slot);
+
+    if (! tailDirty.exchange (false))
+        return;
+
+    const int tailType = (int) rawValue (apvts, "tailType");
+
+    if (tailType < 2)
+    {
+        // Off or algorithmic: the convolution keeps its last program but the tail stage ignores it.
+        tailEngine.tailLoaded.store (false);
+        tailEngine.loadedTailType.store (tailType);
+        return;
+    }
+
+    if (tailType >= 2 + tolvane::kNumTailPrograms)
+        return;
+
+    const auto& program = tolvane::kTailIRTable[(size_t) (tailType - 2)];
+    double fileRate = 0.0;
+    auto ir = tolvane::decodeWav (program.data, program.sizeInBytes, &fileRate);
+
+    // A program that cannot be decoded leaves the tail as it was.
+    if (ir.getNumSamples() == 0)
+        return;
+
+    // The envelope comes on top of the recorded decay; "decay" is read now, after decoding.
+    tolvane::applyDecayEnvelope (ir, fileRate, tolvane::tailDecaySeconds (rawValue (apvts, "decay")));
+
+    tailEngine.convolution.loadImpulseResponse (std::move (ir), fileRate,
+                                                juce::dsp::Convolution::Stereo::yes,
+                                                juce::dsp::Convolution::Trim::no,
+                                                juce::dsp::Convolution::Normalise::yes);
+    tailEngine.loadedTailType.store (tailType);
+    tailEngine.tailLoaded.store (true);
+}
