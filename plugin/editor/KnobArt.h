@@ -36,8 +36,8 @@ namespace KnobArt
         size / 2 (none when size / 2 <= 1). */
     std::vector<float> capRingRadii (int size);
 
-    /** Pixel sizes of the two layers for a knob of radius `knobRadius` drawn at physical pixel
-        scale `pixelScale` (skirt at least 8, cap at least 6). */
-    int skirtLayerSize (float knobRadius, float pixelScale);
-    int capLayerSize (float knobRadius, float pixelScale);
+    /** Pixel sizes (disc diameters) of the two layers for a skirt or cap of the given radius drawn
+        at physical pixel scale `pixelScale`: the skirt at least 8, the cap at least 6 pixels. */
+    int skirtLayerSize (float skirtRadius, float pixelScale);
+    int capLayerSize (float capRadius, float pixelScale);
 } // namespace KnobArt
