@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Shelves.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include "ReloadableConvolution.h"
@@ -21,7 +23,7 @@ struct MicParamPointers;
     set, which is the only allocation allowed on the audio thread). */
 struct MicChannel
 {
-    using Filter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
+    using Filter = StereoFilter;
     using Smoothed = juce::LinearSmoothedValue<float>;
 
     MicChannel();
@@ -64,6 +66,27 @@ struct MicChannel
     std::atomic<float> peakL { 0.0f }, peakR { 0.0f };
     std::atomic<float> gainReductionDb { 0.0f };
     juce::AudioBuffer<float> buffer;
+
+private:
+    /** Where the mono fold's ramp stood for this chunk: the right-follows-left rule of a mono
+        impulse response blends in by the same amount. */
+    struct MonoFold
+    {
+        bool engaged = false;  // folding this chunk (target on, or still ramping)
+        bool ramping = false;  // the ramp had steps left when the chunk began
+        float startAmount = 0.0f, endAmount = 0.0f;
+    };
+
+    MonoFold foldToMono (const MicParamPointers& params, int numSamples);
+    void convolve (int numSamples);
+    void rightFollowsLeft (const MonoFold& fold, int numSamples);
+    void highPass (const MicParamPointers& params, int numSamples, double sampleRate);
+    void polarityAndGain (const MicParamPointers& params, int numSamples);
+    void shelves (const MicParamPointers& params, int numSamples, double sampleRate);
+    void compress (const MicParamPointers& params, int numSamples, double sampleRate);
+    void saturate (const MicParamPointers& params, int numSamples, double sampleRate);
+    void resetSaturationMemories();
+    void faderPanMetersAndSum (const MicParamPointers& params, juce::AudioBuffer<float>& mixBus, int numSamples);
 };
 
 } // namespace tolvane
