@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "PluginEditor.h"
 
 #include <cmath>
 
@@ -213,7 +214,7 @@ bool TolvaneProcessor::hasEditor() const { return true; }
 
 juce::AudioProcessorEditor* TolvaneProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new TolvaneEditor (*this);
 }
 
 int TolvaneProcessor::getNumPrograms() { return 1; }

@@ -1,0 +1,5 @@
+#include "PrefsTab.h"
+
+TolvanePrefsTab::TolvanePrefsTab (TolvaneProcessor& processor) : processorRef (processor) {}
+
+TolvanePrefsTab::~TolvanePrefsTab() = default;

@@ -1,0 +1,5 @@
+#include "SnapshotsTab.h"
+
+TolvaneEditor::SnapshotsTab::SnapshotsTab (TolvaneProcessor& processor) : processorRef (processor) {}
+
+TolvaneEditor::SnapshotsTab::~SnapshotsTab() = default;
