@@ -415,3 +415,34 @@ TEST (EditorPalette, ChannelHueForwardsWithClamping)
     EXPECT_EQ (TolvaneEditor::channelHue (2), juce::Colour (0xff8ab4ff));
     EXPECT_EQ (TolvaneEditor::channelHue (7), juce::Colour (0xffd7a0ff));
 }
+
+//==============================================================================
+// Review shots: the editor at its design size and both limits, each tab in turn, written to
+// shots/editor-<width>-<tab>.png under the working directory so the frame can be checked by eye.
+TEST_F (EditorFrame, RendersEveryTabAtDesignSizeAndLimitsToPng)
+{
+    const auto dir = juce::File::getCurrentWorkingDirectory().getChildFile ("shots");
+    ASSERT_TRUE (dir.createDirectory());
+    const char* const tabNames[] = { "home", "mixer", "snapshots", "prefs" };
+
+    for (int width : { 1280, 960, 1920 })
+    {
+        editor->setSize (width, width * 860 / 1280);
+
+        for (int tab = 0; tab < 4; ++tab)
+        {
+            editor->setActiveTab (tab);
+            const auto image = render();
+            ASSERT_EQ (image.getWidth(), width);
+
+            const auto file = dir.getChildFile ("editor-" + juce::String (width) + "-" + tabNames[tab] + ".png");
+            file.deleteFile();
+            {
+                juce::FileOutputStream out (file);
+                ASSERT_TRUE (out.openedOk());
+                ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+            }
+            EXPECT_GT (file.getSize(), 10000) << file.getFullPathName();
+        }
+    }
+}

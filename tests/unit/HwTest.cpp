@@ -234,3 +234,65 @@ TEST (HwLedButton, TogglesOnClickAndLightsItsLamp)
     button.lampColour = juce::Colour (0xff8ab4ff);
     EXPECT_TRUE (colourNear (lampPixel(), juce::Colour (0xff8ab4ff), 3));
 }
+
+//==============================================================================
+// Review sheet: two faceplates with screws, wells and screens, LED meters at several heights and
+// levels and LED buttons on and off, written to shots/hw-sheet.png (and a 2x copy) under the
+// working directory so the kit's look can be checked by eye.
+TEST (HwSheet, RendersTheKitToPng)
+{
+    const auto dir = juce::File::getCurrentWorkingDirectory().getChildFile ("shots");
+    ASSERT_TRUE (dir.createDirectory());
+
+    for (const int scale : { 1, 2 })
+    {
+        juce::Image sheet (juce::Image::ARGB, 820 * scale, 420 * scale, true);
+        {
+            juce::Graphics g (sheet);
+            g.addTransform (juce::AffineTransform::scale ((float) scale));
+            g.fillAll (juce::Colour (0xff06070a));
+
+            g.drawImage (Hw::makeFaceplate (380, 200, juce::Colour (0xff1d2026)), { 10.0f, 10.0f, 380.0f, 200.0f });
+            for (const auto& [x, y, turn] : { std::tuple (22.0f, 22.0f, 0.4f), std::tuple (378.0f, 22.0f, 1.3f),
+                                              std::tuple (22.0f, 198.0f, 2.1f), std::tuple (378.0f, 198.0f, 2.9f) })
+                Hw::drawScrew (g, { x, y }, turn, 4.6f);
+            Hw::drawWell (g, { 30, 36, 200, 160 }, "Compressor", juce::Colour (0xff6fe0b0));
+            Hw::drawWell (g, { 240, 36, 36, 160 }, "Narrow", juce::Colour (0xff8ab4ff));
+            Hw::drawScreen (g, { 290.0f, 50.0f, 86.0f, 60.0f }, 4.0f);
+
+            g.drawImage (Hw::makeFaceplate (280, 200, juce::Colour (0xff221d17)), { 530.0f, 10.0f, 280.0f, 200.0f });
+            Hw::drawWell (g, { 550, 36, 240, 150 }, "Master bus", juce::Colour (0xfff4a341));
+
+            const std::tuple<float, float, float, float> meters[] = { { 410.0f, 246.0f, -10.0f, -3.0f },
+                                                                      { 440.0f, 126.0f, -20.0f, -8.0f },
+                                                                      { 470.0f, 66.0f, 1.0f, -100.0f },
+                                                                      { 500.0f, 40.0f, -100.0f, -100.0f } };
+            for (const auto& [x, height, level, hold] : meters)
+                Hw::drawLedMeter (g, { x, 10.0f, 22.0f, height }, level, hold, -54.0f, 6.0f);
+
+            const std::tuple<const char*, juce::uint32, bool, int> buttons[] = {
+                { "Comp", 0xff5fd4dd, true, 34 }, { "Sat", 0xfff4a341, false, 34 },
+                { "HPF", 0xff6fe0b0, true, 22 }, { "Phase", 0xffd7a0ff, false, 48 } };
+            float bx = 20.0f;
+            for (const auto& [text, lamp, on, height] : buttons)
+            {
+                Hw::LedButton button (text, juce::Colour (lamp));
+                button.setBounds (0, 0, 110, height);
+                button.setToggleState (on, juce::dontSendNotification);
+                juce::Graphics::ScopedSaveState state (g);
+                g.addTransform (juce::AffineTransform::translation (bx, 300.0f));
+                button.paintButton (g, false, false);
+                bx += 124.0f;
+            }
+        }
+
+        const auto file = dir.getChildFile (scale == 1 ? "hw-sheet.png" : "hw-sheet@2x.png");
+        file.deleteFile();
+        {
+            juce::FileOutputStream out (file);
+            ASSERT_TRUE (out.openedOk());
+            ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (sheet, out));
+        }
+        EXPECT_GT (file.getSize(), 10000);
+    }
+}
