@@ -104,6 +104,7 @@ void TolvaneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     sizeScratch (dryBuffer, preparedBlockSize);
     sizeScratch (mixBus, preparedBlockSize);
+    sizeScratch (duckKeyBuffer, preparedBlockSize);
 
     tailEngine.reverb.prepare (spec);
     tailEngine.reverb.reset();

@@ -136,6 +136,7 @@ public:
     Smoothed freezeFade { 0.0f };
     juce::AudioBuffer<float> dryBuffer;
     juce::AudioBuffer<float> mixBus;
+    juce::AudioBuffer<float> duckKeyBuffer; // the sidechain key, kept before the chunk's channels are overwritten
     /** Guards `snapshots` (the handle and the slot trees) and the replacement of the parameter
         state. The host saves and loads the state on a thread of its own while the editor reads
         and writes the slots on the message thread, so the editor goes through the snapshot
@@ -147,6 +148,13 @@ public:
 
 private:
     void cacheParameterPointers();
+
+    // The stages of processChunk, in road order (engine/ProcessChunk.cpp and the files it names).
+    bool processInput (juce::AudioBuffer<float>& chunk, int numIn, int numOut, int numSamples);
+    void processStrips (int numSamples);
+    void processMasterSection (int numSamples);
+    void processFreeze (int numSamples);
+    void processOutput (juce::AudioBuffer<float>& chunk, bool keyFromSidechain, int numSamples);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TolvaneProcessor)
 };

@@ -20,8 +20,9 @@ constexpr int kBlock = 512;
 /** Loads `ir` into `convolution` (prepared for 2 channels and `blockSize`) and processes until the
     convolution's answer to a unit impulse is the impulse response itself, then clears its history.
     JUCE builds the new engine on its loader thread and swaps it in on the next process call. */
-inline bool loadImpulseResponseAndWait (juce::dsp::Convolution& convolution, const juce::AudioBuffer<float>& ir,
-                                        double sampleRate, int blockSize)
+template <typename ConvolutionType>
+bool loadImpulseResponseAndWait (ConvolutionType& convolution, const juce::AudioBuffer<float>& ir,
+                                 double sampleRate, int blockSize)
 {
     auto copy = ir;
     convolution.loadImpulseResponse (std::move (copy), sampleRate, juce::dsp::Convolution::Stereo::yes,
@@ -95,7 +96,10 @@ struct Harness
 {
     enum class Input { mono, stereo };
 
-    explicit Harness (Input input = Input::stereo, int sidechainChannels = 0, double sampleRate = kRate, int blockSize = kBlock)
+    enum class Strips { unitImpulse, asPrepared };
+
+    explicit Harness (Input input = Input::stereo, int sidechainChannels = 0, Strips strips = Strips::unitImpulse,
+                      double sampleRate = kRate, int blockSize = kBlock)
         : rate (sampleRate), block (blockSize)
     {
         juce::AudioProcessor::BusesLayout layout;
@@ -108,8 +112,11 @@ struct Harness
 
         processor.prepareToPlay (rate, block);
 
-        for (auto& mic : processor.mics)
-            EXPECT_TRUE (loadImpulseResponseAndWait (mic.convolution, unitImpulse(), rate, block));
+        if (strips == Strips::unitImpulse)
+        {
+            for (auto& mic : processor.mics)
+                EXPECT_TRUE (loadImpulseResponseAndWait (mic.convolution, unitImpulse(), rate, block));
+        }
     }
 
     void set (const juce::String& id, float value)
@@ -137,8 +144,8 @@ struct Harness
         set ("drywet", 100.0f);
     }
 
-    /** Processes `input` (the host buffer's channels: main input, sidechain) in host blocks of the
-        prepared size, in place. */
+    /** Processes `buffer` (the host buffer's channels: main input, then sidechain) in place, in
+        host blocks of the prepared size. */
     void run (juce::AudioBuffer<float>& buffer)
     {
         juce::MidiBuffer midi;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Parameters.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include "ReloadableConvolution.h"
@@ -18,6 +20,10 @@ struct TailEngine
     {
         reverb.setEnabled (true);
     }
+
+    /** Blends the chosen tail into the first `numSamples` of the stereo `mix` by "tailMix". A program
+        that is chosen but not (yet) the loaded one gives a silent tail. Audio thread; no allocation. */
+    void process (juce::AudioBuffer<float>& mix, int numSamples, const GlobalParamPointers& params);
 
     juce::dsp::Reverb reverb;
     ReloadableConvolution convolution; // reloaded from the message thread, collected in process()

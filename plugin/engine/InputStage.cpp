@@ -1,0 +1,80 @@
+// The input stage of a chunk: sidechain key, extra outputs, non-finite input, the dry copy with its
+// clip, the input meter and the pre-delay.
+
+#include "../PluginProcessor.h"
+#include "Levels.h"
+
+namespace
+{
+/** The dry road is clipped here, before the strips, so no strip ever sees more than +-4. */
+constexpr float kDryClip = 4.0f;
+} // namespace
+
+bool TolvaneProcessor::processInput (juce::AudioBuffer<float>& chunk, int numIn, int numOut, int numSamples)
+{
+    const int numChannels = chunk.getNumChannels();
+    const int n = numSamples;
+
+    // The sidechain key is taken first: with a mono main input its first channel is the buffer's
+    // channel 1, which the dual-mono copy below overwrites. A non-finite key sample counts as 0, as
+    // in the main input, so that one bad sample cannot hold the duck envelope at NaN for good.
+    const auto* sidechain = getBusCount (true) >= 2 ? getBus (true, 1) : nullptr;
+    const int sidechainChannels = sidechain != nullptr ? sidechain->getNumberOfChannels() : 0;
+    const bool keyFromSidechain = sidechainChannels > 0;
+
+    if (keyFromSidechain)
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            const int source = numIn + (sidechainChannels >= 2 ? c : 0);
+            if (source < numChannels)
+            {
+                duckKeyBuffer.copyFrom (c, 0, chunk, source, 0, n);
+                tolvane::zeroNonFinite (duckKeyBuffer.getWritePointer (c), n);
+            }
+            else
+            {
+                duckKeyBuffer.clear (c, 0, n);
+            }
+        }
+    }
+
+    for (int ch = juce::jmax (1, numIn); ch < juce::jmin (numOut, numChannels); ++ch)
+        chunk.clear (ch, 0, n);
+
+    // Infinities and NaNs of the main input become 0 before anything reads them.
+    for (int ch = 0; ch < juce::jmin (numIn, numChannels); ++ch)
+        tolvane::zeroNonFinite (chunk.getWritePointer (ch), n);
+
+    // A mono input becomes dual mono, in the dry road and in the host buffer itself.
+    if (numIn == 1)
+        chunk.copyFrom (1, 0, chunk, 0, 0, n);
+
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::clip (dryBuffer.getWritePointer (ch), chunk.getReadPointer (ch), -kDryClip, kDryClip, n);
+
+    const float inPeak = juce::jmax (tolvane::absolutePeak (dryBuffer.getReadPointer (0), n),
+                                     tolvane::absolutePeak (dryBuffer.getReadPointer (1), n));
+    tolvane::updatePeakMeter (inputPeak, inPeak);
+
+    // Pre-delay: the length ramps over 50 ms, read back with linear interpolation.
+    preDelaySamples.setTargetValue ((float) ((double) tolvane::valueOf (globalParams.predelay) * 0.001 * currentSampleRate));
+
+    auto* dryL = dryBuffer.getWritePointer (0);
+    auto* dryR = dryBuffer.getWritePointer (1);
+    auto& lineL = preDelayLines[0];
+    auto& lineR = preDelayLines[1];
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float delay = preDelaySamples.getNextValue();
+        lineL.setDelay (delay);
+        lineR.setDelay (delay);
+        lineL.pushSample (0, dryL[i]);
+        lineR.pushSample (0, dryR[i]);
+        dryL[i] = lineL.popSample (0);
+        dryR[i] = lineR.popSample (0);
+    }
+
+    return keyFromSidechain;
+}
