@@ -4,6 +4,7 @@
 #include "KnobArt.h"
 #include "Palette.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -64,7 +65,9 @@ std::vector<double> scaleValues (double start, double end)
     const double step = (end - start <= 40.0) ? 6.0 : 10.0;
 
     for (int k = 1; k <= maxMarksPerSide && -k * step >= start - eps; ++k)
-        values.insert (values.begin(), -k * step);
+        values.push_back (-k * step);
+
+    std::reverse (values.begin(), values.end());
 
     if (! values.empty())
     {

@@ -481,7 +481,7 @@ TEST (EditorLookAndFeel, ToggledButtonKeepsItsOwnBodyColour)
     button.setLookAndFeel (nullptr);
 }
 
-TEST (EditorLookAndFeel, LabelDrawsFittedTextAndOnlyItsBackgroundWhileEdited)
+TEST (EditorLookAndFeel, LabelDrawsFittedTextOverItsBackground)
 {
     BrenmoorLnF lnf;
     juce::Label label ({}, "MIXER");
@@ -495,6 +495,21 @@ TEST (EditorLookAndFeel, LabelDrawsFittedTextAndOnlyItsBackgroundWhileEdited)
     EXPECT_GT (countInkedPixels (shown, shown.getBounds()), 50);
     EXPECT_EQ (shown.getPixelAt (2, 2).getARGB(), 0xff203040u);
 
+    label.setLookAndFeel (nullptr);
+}
+
+TEST (EditorLookAndFeel, LabelBeingEditedDrawsOnlyItsBackground)
+{
+#if JUCE_DEBUG
+    // Opening a label's editor grabs the keyboard focus, which JUCE asserts against for a
+    // component that is not on screen; there is no screen here.
+    GTEST_SKIP() << "needs a release build (JUCE asserts on focus off screen)";
+#endif
+    BrenmoorLnF lnf;
+    juce::Label label ({}, "MIXER");
+    label.setColour (juce::Label::textColourId, juce::Colours::white);
+    label.setColour (juce::Label::backgroundColourId, juce::Colour (0xff203040u));
+    label.setSize (120, 30);
     label.setEditable (true);
     label.showEditor();
     ASSERT_TRUE (label.isBeingEdited());
@@ -510,7 +525,6 @@ TEST (EditorLookAndFeel, LabelDrawsFittedTextAndOnlyItsBackgroundWhileEdited)
             ASSERT_EQ (image.getPixelAt (x, y).getARGB(), 0xff203040u);
 
     label.hideEditor (true);
-    label.setLookAndFeel (nullptr);
 }
 
 TEST (EditorLookAndFeel, PanStripAtCentreDrawsNoValueBar)
