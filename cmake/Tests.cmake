@@ -18,10 +18,10 @@ target_link_libraries(tolvane_tests PRIVATE Tolvane GTest::gtest tolvane_warning
 gtest_discover_tests(tolvane_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
 
 add_subdirectory("${PROJECT_SOURCE_DIR}/tools/tolvane-host" "${CMAKE_BINARY_DIR}/tools/tolvane-host")
-# End-to-end tests through tolvane-host on the built bundle, one .cmake file per concern.
+# End-to-end tests through tolvane-host on the built bundle, one *Tests.cmake file per concern (other .cmake files there are scripts they run).
 set(TOLVANE_TEST_HOST $<TARGET_FILE:tolvane-host>)
 set(TOLVANE_TEST_BUNDLE $<TARGET_FILE_DIR:Tolvane_VST3>/../..)
-file(GLOB TOLVANE_HOST_TEST_FILES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/host/*.cmake")
+file(GLOB TOLVANE_HOST_TEST_FILES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/host/*Tests.cmake")
 foreach(host_test_file IN LISTS TOLVANE_HOST_TEST_FILES)
     include("${host_test_file}")
 endforeach()

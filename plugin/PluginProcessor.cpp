@@ -221,7 +221,8 @@ juce::AudioProcessorEditor* TolvaneProcessor::createEditor()
 int TolvaneProcessor::getNumPrograms() { return 1; }
 int TolvaneProcessor::getCurrentProgram() { return 0; }
 void TolvaneProcessor::setCurrentProgram (int) {}
-const juce::String TolvaneProcessor::getProgramName (int) { return {}; }
+// Hosts and validators refuse a program list entry without a name, so the single program has one.
+const juce::String TolvaneProcessor::getProgramName (int) { return "Default"; }
 void TolvaneProcessor::changeProgramName (int, const juce::String&) {}
 
 bool TolvaneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

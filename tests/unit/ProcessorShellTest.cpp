@@ -45,7 +45,7 @@ TEST (ProcessorShell, IdentityAndHostAnswers)
     EXPECT_TRUE (p.hasEditor());
     EXPECT_EQ (p.getNumPrograms(), 1);
     EXPECT_EQ (p.getCurrentProgram(), 0);
-    EXPECT_TRUE (p.getProgramName (0).isEmpty());
+    EXPECT_EQ (p.getProgramName (0), "Default");
     EXPECT_EQ (p.getLatencySamples(), 0);
     EXPECT_EQ (p.getBusCount (true), 2);
     EXPECT_EQ (p.getBusCount (false), 1);
@@ -263,5 +263,44 @@ TEST (ProcessorShell, ReleaseZeroesStripMetersButKeepsMasterMeters)
     }
     EXPECT_EQ (p.tailEngine.loadedTailType.load(), -1);
     EXPECT_EQ (p.dryBuffer.getNumSamples(), 128); // no memory is freed
+    p.cancelPendingUpdate();
+}
+
+// Every chunk lets a quiet meter fall once by 0.88, so the input meter counts the chunks of a block.
+TEST (ProcessorShell, HostBlocksAreCutIntoChunksOfThePreparedSize)
+{
+    struct Case { int prepared; int block; int chunks; };
+    const Case cases[] = { { 512, 1200, 3 }, { 512, 512, 1 }, { 512, 0, 1 }, { 0, 64, 64 }, { 256, 257, 2 } };
+
+    for (const auto& c : cases)
+    {
+        TolvaneProcessor p;
+        p.prepareToPlay (48000.0, c.prepared);
+        p.inputPeak = 1.0f;
+
+        juce::AudioBuffer<float> buffer (2, c.block);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        p.processBlock (buffer, midi);
+
+        float expected = 1.0f;
+        for (int i = 0; i < c.chunks; ++i)
+            expected *= 0.88f;
+        EXPECT_FLOAT_EQ (p.inputPeak.load(), expected) << "prepared " << c.prepared << ", block " << c.block;
+        p.cancelPendingUpdate();
+    }
+}
+
+TEST (ProcessorShell, ChunksSeeTheHostSamplesInOrder)
+{
+    // A loud sample late in a long block must reach the meter through the last chunk's view.
+    TolvaneProcessor p;
+    p.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 1200);
+    buffer.clear();
+    buffer.setSample (0, 1100, 0.5f);
+    juce::MidiBuffer midi;
+    p.processBlock (buffer, midi);
+    EXPECT_FLOAT_EQ (p.inputPeak.load(), 0.5f);
     p.cancelPendingUpdate();
 }

@@ -57,29 +57,110 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::String& bundl
     return format.createInstanceFromDescription (*types[0], sampleRate, blockSize, error);
 }
 
-juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
+juce::uint32 vst3ParamIdFor (const juce::String& id)
 {
+    return ((juce::uint32) id.hashCode()) & 0x7fffffffu;
+}
+
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& key)
+{
+    const auto wantedId = juce::String (vst3ParamIdFor (key));
     for (auto* p : plugin.getParameters())
-        if (p->getName (1024) == name)
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (p))
+            if (hosted->getParameterID() == wantedId)
+                return p;
+
+    for (auto* p : plugin.getParameters())
+        if (p->getName (1024) == key)
             return p;
     return nullptr;
+}
+
+namespace
+{
+bool isNumber (const juce::String& text)
+{
+    const auto t = text.trim();
+    return t.isNotEmpty() && t.containsOnly ("0123456789.-+eE");
+}
+} // namespace
+
+bool parseParameterValue (juce::AudioProcessorParameter& param, const juce::String& text, float& normalised)
+{
+    const auto value = param.getValueForText (text);
+    const auto back = param.getText (value, 64);
+
+    if (isNumber (text) && isNumber (back))
+    {
+        // The plug-in clamps what lies outside the range: a value that does not come back is refused.
+        const double wanted = text.getDoubleValue(), got = back.getDoubleValue();
+        if (std::abs (wanted - got) > 0.051 + 1.0e-6 * std::abs (wanted))
+            return false;
+        normalised = value;
+        return true;
+    }
+
+    if (back == text || (! isNumber (text) && param.getText (value, 64).equalsIgnoreCase (text)))
+    {
+        normalised = value;
+        return true;
+    }
+
+    // A choice given by its index.
+    const int steps = param.getNumSteps();
+    if (isNumber (text) && text.containsOnly ("0123456789") && steps > 1 && steps < 1000)
+    {
+        const int index = text.getIntValue();
+        if (index < 0 || index >= steps)
+            return false;
+        normalised = (float) index / (float) (steps - 1);
+        return true;
+    }
+    return false;
 }
 
 bool applySettings (juce::AudioPluginInstance& plugin, const juce::StringArray& settings, juce::String& error)
 {
     for (const auto& setting : settings)
     {
-        const auto name = setting.upToFirstOccurrenceOf ("=", false, false);
-        const auto text = setting.fromFirstOccurrenceOf ("=", false, false);
-        auto* param = findParameter (plugin, name);
-        if (param == nullptr)
+        if (! setting.contains ("="))
         {
-            error = "no parameter named \"" + name + "\"";
+            error = "a setting reads id=value, got \"" + setting + "\"";
             return false;
         }
-        param->setValueNotifyingHost (param->getValueForText (text));
+        const auto key = setting.upToFirstOccurrenceOf ("=", false, false).trim();
+        const auto text = setting.fromFirstOccurrenceOf ("=", false, false).trim();
+        auto* param = findParameter (plugin, key);
+        if (param == nullptr)
+        {
+            error = "unknown parameter \"" + key + "\"";
+            return false;
+        }
+        float normalised = 0.0f;
+        if (! parseParameterValue (*param, text, normalised))
+        {
+            error = "value \"" + text + "\" is outside the range of " + key + " (" + param->getText (0.0f, 64)
+                    + " .. " + param->getText (1.0f, 64) + ")";
+            return false;
+        }
+        param->setValueNotifyingHost (normalised);
     }
     return true;
+}
+
+bool setLayout (juce::AudioPluginInstance& plugin, int mainChannels, int sidechainChannels)
+{
+    const auto setFor = [] (int channels)
+    {
+        return channels <= 0 ? juce::AudioChannelSet::disabled()
+                             : channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    };
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (setFor (mainChannels));
+    if (plugin.getBusCount (true) > 1)
+        layout.inputBuses.add (setFor (sidechainChannels));
+    layout.outputBuses.add (juce::AudioChannelSet::stereo());
+    return plugin.setBusesLayout (layout);
 }
 
 void prepareAndSettle (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize, double settleSeconds)
@@ -87,21 +168,49 @@ void prepareAndSettle (juce::AudioPluginInstance& plugin, double sampleRate, int
     plugin.setRateAndBufferSizeDetails (sampleRate, blockSize);
     plugin.prepareToPlay (sampleRate, blockSize);
 
-    // The plug-in rebuilds its impulse responses on its own message thread and hands them to its
-    // convolutions' background loaders; give both time to finish before audio that matters.
-    std::this_thread::sleep_for (std::chrono::milliseconds ((int) (settleSeconds * 1000.0)));
+    // The plug-in rebuilds its impulse responses on its own message thread, its audio thread hands
+    // them to the convolutions, whose loader threads build the new engines, which the audio thread
+    // then cross-fades in. Walk through those steps with silence, with time for each, so that the
+    // audio that matters always meets the same, settled state (renders are then bit-identical).
+    const auto sleep = [] (double seconds) { std::this_thread::sleep_for (std::chrono::milliseconds ((int) (seconds * 1000.0))); };
+    juce::AudioBuffer<float> silence (juce::jmax (2, plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()),
+                                      blockSize);
+    juce::MidiBuffer midi;
+    const auto processSilence = [&] (int numSamples)
+    {
+        for (int done = 0; done < numSamples; done += blockSize)
+        {
+            silence.clear();
+            plugin.processBlock (silence, midi);
+        }
+    };
+
+    sleep (settleSeconds * 0.3);
+    processSilence (blockSize);
+    sleep (settleSeconds * 0.7);
+    processSilence ((int) (0.25 * sampleRate));
 }
 
 juce::AudioBuffer<float> render (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
-                                 double sampleRate, int blockSize, double tailSeconds)
+                                 const juce::AudioBuffer<float>& sidechain, int blockSize, double sampleRate,
+                                 double tailSeconds)
 {
-    const int inChannels = plugin.getTotalNumInputChannels();
-    const int totalChannels = juce::jmax (inChannels, plugin.getTotalNumOutputChannels(), 2);
+    const int mainIn = plugin.getChannelCountOfBus (true, 0);
+    const int sideIn = plugin.getBusCount (true) > 1 ? plugin.getChannelCountOfBus (true, 1) : 0;
+    const int totalChannels = juce::jmax (mainIn + sideIn, plugin.getTotalNumOutputChannels(), 2);
     const int length = input.getNumSamples() + (int) (tailSeconds * sampleRate);
 
     juce::AudioBuffer<float> output (2, length);
     juce::AudioBuffer<float> block (totalChannels, blockSize);
     juce::MidiBuffer midi;
+
+    const auto copyIn = [] (juce::AudioBuffer<float>& dest, int destChannel, const juce::AudioBuffer<float>& src,
+                            int srcChannel, int start, int n)
+    {
+        const int available = juce::jlimit (0, n, src.getNumSamples() - start);
+        if (available > 0 && src.getNumChannels() > 0)
+            dest.copyFrom (destChannel, 0, src, juce::jmin (srcChannel, src.getNumChannels() - 1), start, available);
+    };
 
     for (int start = 0; start < length; start += blockSize)
     {
@@ -109,19 +218,15 @@ juce::AudioBuffer<float> render (juce::AudioPluginInstance& plugin, const juce::
         block.setSize (totalChannels, n, false, false, true);
         block.clear();
 
-        const int mainIn = plugin.getChannelCountOfBus (true, 0);
         for (int ch = 0; ch < mainIn; ++ch)
-        {
-            const int src = juce::jmin (ch, input.getNumChannels() - 1);
-            const int available = juce::jlimit (0, n, input.getNumSamples() - start);
-            if (available > 0)
-                block.copyFrom (ch, 0, input, src, start, available);
-        }
+            copyIn (block, ch, input, ch, start, n);
+        for (int ch = 0; ch < sideIn; ++ch)
+            copyIn (block, mainIn + ch, sidechain, ch, start, n);
 
         plugin.processBlock (block, midi);
 
         for (int ch = 0; ch < 2; ++ch)
-            output.copyFrom (ch, start, block, juce::jmin (ch, block.getNumChannels() - 1), 0, n);
+            output.copyFrom (ch, start, block, ch, 0, n);
     }
 
     return output;
@@ -129,11 +234,21 @@ juce::AudioBuffer<float> render (juce::AudioPluginInstance& plugin, const juce::
 
 bool readWav (const juce::File& file, juce::AudioBuffer<float>& buffer, double& sampleRate, juce::String& error)
 {
+    if (! file.existsAsFile())
+    {
+        error = "no such file: " + file.getFullPathName();
+        return false;
+    }
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
     if (reader == nullptr)
     {
-        error = "cannot read " + file.getFullPathName();
+        error = "not a readable WAV file: " + file.getFullPathName();
+        return false;
+    }
+    if (reader->numChannels < 1 || reader->numChannels > 2 || reader->lengthInSamples > (juce::int64) 1 << 30)
+    {
+        error = "expected a mono or stereo WAV of sensible length: " + file.getFullPathName();
         return false;
     }
     buffer.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
@@ -144,6 +259,7 @@ bool readWav (const juce::File& file, juce::AudioBuffer<float>& buffer, double& 
 
 bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate, juce::String& error)
 {
+    file.getParentDirectory().createDirectory();
     file.deleteFile();
     auto stream = file.createOutputStream();
     if (stream == nullptr)
@@ -154,7 +270,7 @@ bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, d
 
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), sampleRate, (unsigned int) buffer.getNumChannels(), 24, {}, 0));
+        wav.createWriterFor (stream.get(), sampleRate, (unsigned int) buffer.getNumChannels(), 32, {}, 0));
     if (writer == nullptr)
     {
         error = "cannot write WAV " + file.getFullPathName();

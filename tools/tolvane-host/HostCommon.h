@@ -25,25 +25,39 @@ struct Args
 std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::String& bundlePath, double sampleRate,
                                                        int blockSize, juce::String& error);
 
-/** The plug-in parameter whose display name is `name` (the VST3 wrapper's own "Bypass" included). */
-juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name);
+/** The VST3 parameter ID a JUCE plug-in gives the parameter with string ID `id`: the string's
+    hash with the sign bit cleared, as hosts see it. */
+juce::uint32 vst3ParamIdFor (const juce::String& id);
 
-/** Applies "Name=value" settings, the value given as the parameter's own text (e.g. "Decay=50"). */
+/** The plug-in parameter whose string ID (through its VST3 ID) or display name is `key`. */
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& key);
+
+/** The normalised value of `text` for `param`: a plain value in its range ("60", "-12.5"), one of its
+    texts ("On", "Plate · Drum") or a choice index ("17"). False when the text names no value. */
+bool parseParameterValue (juce::AudioProcessorParameter& param, const juce::String& text, float& normalised);
+
+/** Applies "id=value" settings (e.g. "decay=60", "m0_mute=0"; a display name may stand for the ID). */
 bool applySettings (juce::AudioPluginInstance& plugin, const juce::StringArray& settings, juce::String& error);
 
 /** Prepares the plug-in and waits until its background impulse-response loading has settled. */
 void prepareAndSettle (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize, double settleSeconds);
 
-/** Runs `input` (1 or 2 channels) through the plug-in in host blocks of `blockSize`; returns the
-    stereo output with `tailSeconds` of extra output after the input ends. */
+/** Runs `input` through the plug-in's main input (and `sidechain`, when it has channels, through the
+    sidechain bus) in host blocks of `blockSize`; returns the stereo output with `tailSeconds` of
+    extra output after the input ends. */
 juce::AudioBuffer<float> render (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
-                                 double sampleRate, int blockSize, double tailSeconds);
+                                 const juce::AudioBuffer<float>& sidechain, int blockSize, double sampleRate,
+                                 double tailSeconds);
 
 bool readWav (const juce::File& file, juce::AudioBuffer<float>& buffer, double& sampleRate, juce::String& error);
+/** Writes a 32-bit float WAV. */
 bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate, juce::String& error);
 
 /** A two-bar drum groove (kick, snare, hats) synthesised deterministically, stereo. */
 juce::AudioBuffer<float> synthesiseDrumGroove (double sampleRate);
+
+/** Sets the main input to `mainChannels` (1 or 2) and the sidechain to `sidechainChannels` (0 = off). */
+bool setLayout (juce::AudioPluginInstance& plugin, int mainChannels, int sidechainChannels);
 
 /** Largest absolute sample, and whether every sample is finite. */
 float peakOf (const juce::AudioBuffer<float>& buffer, bool& allFinite);

@@ -1,11 +1,17 @@
 // tolvane-host: loads Tolvane.vst3 through JUCE's VST3 hosting, as a DAW would.
 //
-//   tolvane-host info   BUNDLE
-//   tolvane-host render BUNDLE --in IN.wav --out OUT.wav [--rate HZ] [--block N] [--set "Name=value"]...
-//   tolvane-host demo   BUNDLE --out OUT.wav
+//   tolvane-host info        BUNDLE
+//   tolvane-host render      BUNDLE --in IN.wav --out OUT.wav [options]
+//   tolvane-host demo        BUNDLE --out OUT.wav [options]
 //   tolvane-host conformance BUNDLE
 //
-// Exit code 0 on success, 1 on a failed check or error (with a message on stderr).
+// Render options: --set id=value (repeatable; "decay=60", "m0_mute=0", "tailType=17"), --rate HZ
+// (the input file's rate by default; 48000 for the demo), --block N (the prepared block size),
+// --host-block N (the blocks actually delivered; may exceed --block), --sidechain KEY.wav,
+// --tail SECONDS (extra output after the input), --length SECONDS (demo only), --settle SECONDS.
+// Output is a 32-bit float WAV; the real-time factor of the render is printed.
+//
+// Exit code 0 on success, 1 on a failed check or an error (with a message on stderr).
 
 #include "Commands.h"
 
@@ -22,8 +28,13 @@ int fail (const juce::String& message)
 }
 
 // Without a window manager Xvfb answers some of JUCE's requests with errors (BadAtom); Xlib's
-// default handler would end the process, so note and ignore them.
+// default handler would end the process, so ignore them.
 int ignoreXErrors (Display*, XErrorEvent*) { return 0; }
+
+juce::File fileArg (const host::Args& args, const juce::String& key)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (args.get (key));
+}
 
 int commandInfo (juce::AudioPluginInstance& plugin)
 {
@@ -32,42 +43,103 @@ int commandInfo (juce::AudioPluginInstance& plugin)
               << "vendor: " << desc.manufacturerName << "\n"
               << "version: " << desc.version << "\n"
               << "category: " << desc.category << "\n"
-              << "parameters: " << plugin.getParameters().size() << "\n"
-              << "inputBuses: " << plugin.getBusCount (true) << "\n"
-              << "outputBuses: " << plugin.getBusCount (false) << "\n"
               << "acceptsMidi: " << (plugin.acceptsMidi() ? 1 : 0) << "\n"
               << "latency: " << plugin.getLatencySamples() << "\n"
               << "tailSeconds: " << plugin.getTailLengthSeconds() << "\n"
               << "hasEditor: " << (plugin.hasEditor() ? 1 : 0) << "\n";
+
+    for (const bool isInput : { true, false })
+        for (int b = 0; b < plugin.getBusCount (isInput); ++b)
+        {
+            const auto* bus = plugin.getBus (isInput, b);
+            std::cout << (isInput ? "input bus: " : "output bus: ") << bus->getName() << " ("
+                      << bus->getCurrentLayout().getDescription() << (bus->isEnabled() ? "" : ", disabled") << ")\n";
+        }
+
+    // The layouts a host proposes in practice (a disabled main bus is the host's own business).
+    using Set = juce::AudioChannelSet;
+    const std::pair<const char*, Set> mains[] = { { "mono", Set::mono() }, { "stereo", Set::stereo() }, { "5.1", Set::create5point1() } };
+    const std::pair<const char*, Set> sides[] = { { "off", Set::disabled() }, { "mono", Set::mono() }, { "stereo", Set::stereo() } };
+    const std::pair<const char*, Set> outs[] = { { "mono", Set::mono() }, { "stereo", Set::stereo() } };
+    for (const auto& in : mains)
+        for (const auto& side : sides)
+            for (const auto& out : outs)
+            {
+                juce::AudioProcessor::BusesLayout layout;
+                layout.inputBuses.add (in.second);
+                layout.inputBuses.add (side.second);
+                layout.outputBuses.add (out.second);
+                std::cout << "layout " << (plugin.checkBusesLayoutSupported (layout) ? "accepted" : "refused")
+                          << ": in " << in.first << ", sidechain " << side.first << ", out " << out.first << "\n";
+            }
+
+    int count = 0;
     for (auto* p : plugin.getParameters())
-        std::cout << "param: " << p->getName (1024) << " = " << p->getCurrentValueAsText() << "\n";
+    {
+        const bool isBypass = p == plugin.getBypassParameter();
+        count += isBypass ? 0 : 1;
+        const auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (p);
+        std::cout << "param: vst3id=" << (hosted != nullptr ? hosted->getParameterID() : juce::String())
+                  << " name=\"" << p->getName (1024) << "\" default=" << p->getText (p->getDefaultValue(), 64)
+                  << " range=" << p->getText (0.0f, 64) << ".." << p->getText (1.0f, 64)
+                  << (isBypass ? " (host bypass)" : "") << "\n";
+    }
+    std::cout << "parameters: " << count << " (besides the host's bypass)" << std::endl;
     return 0;
 }
 
 int commandRender (juce::AudioPluginInstance& plugin, const host::Args& args, bool demo)
 {
     juce::String error;
-    juce::AudioBuffer<float> input;
+    juce::AudioBuffer<float> input, sidechain;
     double sampleRate = args.get ("rate", "48000").getDoubleValue();
 
     if (demo)
     {
         input = host::synthesiseDrumGroove (sampleRate);
+        if (args.has ("length"))
+            input.setSize (input.getNumChannels(),
+                           juce::jlimit (1, input.getNumSamples(), (int) (args.get ("length").getDoubleValue() * sampleRate)),
+                           true);
     }
-    else if (! host::readWav (juce::File::getCurrentWorkingDirectory().getChildFile (args.get ("in")), input, sampleRate, error))
+    else
     {
-        return fail (error);
+        if (! args.has ("in"))
+            return fail ("render needs --in IN.wav");
+        double fileRate = 0.0;
+        if (! host::readWav (fileArg (args, "in"), input, fileRate, error))
+            return fail (error);
+        if (! args.has ("rate"))
+            sampleRate = fileRate;
     }
 
+    if (args.has ("sidechain"))
+    {
+        double keyRate = 0.0;
+        if (! host::readWav (fileArg (args, "sidechain"), sidechain, keyRate, error))
+            return fail (error);
+    }
+
+    if (sampleRate < 8000.0 || sampleRate > 384000.0)
+        return fail ("sample rate out of range: " + juce::String (sampleRate));
+
     const int blockSize = args.get ("block", "512").getIntValue();
-    if (blockSize < 1)
-        return fail ("block size must be at least 1");
+    const int hostBlock = args.get ("host-block", juce::String (blockSize)).getIntValue();
+    if (blockSize < 1 || hostBlock < 1)
+        return fail ("block sizes must be at least 1");
+
+    if (! host::setLayout (plugin, input.getNumChannels(), sidechain.getNumChannels()))
+        return fail ("the plug-in refused the bus layout for this input");
 
     if (! host::applySettings (plugin, args.getAll ("set"), error))
         return fail (error);
 
     host::prepareAndSettle (plugin, sampleRate, blockSize, args.get ("settle", "1.5").getDoubleValue());
-    const auto output = host::render (plugin, input, sampleRate, blockSize, args.get ("tail", "3").getDoubleValue());
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    const auto output = host::render (plugin, input, sidechain, hostBlock, sampleRate,
+                                      args.get ("tail", "3").getDoubleValue());
+    const auto elapsedSeconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
     plugin.releaseResources();
 
     bool finite = true;
@@ -79,8 +151,12 @@ int commandRender (juce::AudioPluginInstance& plugin, const host::Args& args, bo
     if (! host::writeWav (outFile, output, sampleRate, error))
         return fail (error);
 
-    std::cout << "wrote " << outFile.getFullPathName() << " (" << output.getNumSamples() << " frames, peak "
-              << juce::Decibels::toString (juce::Decibels::gainToDecibels (peak)) << ")" << std::endl;
+    const double audioSeconds = output.getNumSamples() / sampleRate;
+    std::cout << "wrote " << outFile.getFullPathName() << " (" << output.getNumSamples() << " frames at "
+              << sampleRate << " Hz, peak " << juce::Decibels::toString (juce::Decibels::gainToDecibels (peak)) << ")\n"
+              << "real-time factor: " << juce::String (elapsedSeconds / audioSeconds, 4) << " ("
+              << juce::String (audioSeconds / juce::jmax (1.0e-9, elapsedSeconds), 1) << "x faster than real time)"
+              << std::endl;
     return 0;
 }
 
@@ -88,13 +164,17 @@ int run (int argc, char* argv[])
 {
     const auto args = host::Args::parse (argc, argv);
     if (args.positional.size() < 2)
-        return fail ("usage: tolvane-host info|render|demo BUNDLE [options]");
+        return fail ("usage: tolvane-host info|render|demo|conformance BUNDLE [options]");
 
     const auto command = args.positional[0];
+    const auto bundle = juce::File::getCurrentWorkingDirectory().getChildFile (args.positional[1]);
+    if (! bundle.exists())
+        return fail ("no such bundle: " + bundle.getFullPathName());
+
     juce::String error;
-    auto plugin = host::loadPlugin (args.positional[1], 48000.0, 512, error);
+    auto plugin = host::loadPlugin (bundle.getFullPathName(), 48000.0, 512, error);
     if (plugin == nullptr)
-        return fail (error);
+        return fail ("the bundle did not load: " + error);
 
     if (command == "info")
         return commandInfo (*plugin);
@@ -113,6 +193,5 @@ int main (int argc, char* argv[])
 {
     XSetErrorHandler (ignoreXErrors);
     juce::ScopedJuceInitialiser_GUI juce;
-    const int result = run (argc, argv);
-    return result;
+    return run (argc, argv);
 }
