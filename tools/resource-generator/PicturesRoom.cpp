@@ -21,6 +21,8 @@ struct Surface
     double coat = 0.0;      // weight of a clear-coat reflection (scaled by Fresnel)
     double roughness = 0.0; // blur of reflections
     bool metal = false;     // reflections tinted by the albedo, hardly any diffuse light
+    bool brushed = false;   // highlights stretched across `tangent` (lathe grooves)
+    V3 tangent;
     double cavity = 1.0;    // baked occlusion of grooves and gaps
 };
 
@@ -110,6 +112,8 @@ Surface rug (const Hit& h)
 
     const double fibre = valueNoise ({ h.p.x * 700.0, h.p.z * 700.0, 3.0 });
     const double wear = fbm ({ h.p.x * 2.5, 1.0, h.p.z * 2.5 }, 3);
+    // an old rug: faded colours, fibre texture and wear
+    c = lerp (V3 { luminance (c), luminance (c), luminance (c) }, c, 0.75);
     s.albedo = c * (0.8 + 0.3 * fibre) * (0.85 + 0.3 * wear);
     return s;
 }
@@ -208,10 +212,10 @@ Surface lacquer (const Hit& h, bool hoop)
     s.albedo = srgb (24, 58, 66);
     const double flake = valueNoise (h.p * 900.0);
     s.albedo = s.albedo * (0.92 + 0.16 * flake);
-    s.specular = 0.9;
-    s.shininess = 500.0;
-    s.coat = 1.0;
-    s.roughness = 0.004;
+    s.specular = 0.55;
+    s.shininess = 300.0;
+    s.coat = 0.9;
+    s.roughness = 0.006;
     if (hoop)
     {
         if (h.part == 3)
@@ -238,16 +242,20 @@ Surface metal (const Hit& h, V3 colour, double roughness)
 
 Surface cymbal (const Hit& h)
 {
-    Surface s = metal (h, srgb (200, 184, 146), 0.06);
+    Surface s = metal (h, srgb (222, 196, 140), 0.03);
     const V3 q = h.p - h.centre;
     const V3 radial = normalised (q - h.axis * dot (q, h.axis));
+    // the lathe grooves run around the cymbal, so its highlights stretch along the radius
+    s.brushed = true;
+    s.tangent = normalised (cross (h.axis, radial));
+    s.shininess = 40.0;
     const double u = h.u;
     const double slope = u < 0.2 ? 0.9 : (u > 0.95 ? 0.3 : 0.14);
     s.n = tilt (h.n, radial, h.part == 0 ? slope : -slope);
     const double lathe = 0.5 + 0.5 * std::sin (u * 2.0 * kPi * 70.0);
     const double hammer = fbm ({ q.x * 60.0, q.y * 60.0, q.z * 60.0 }, 2);
-    s.albedo = s.albedo * (0.78 + 0.14 * lathe + 0.16 * hammer) * (u < 0.2 ? 1.12 : 1.0);
-    s.roughness = u < 0.2 ? 0.03 : 0.07;
+    s.albedo = s.albedo * (0.84 + 0.1 * lathe + 0.1 * hammer) * (u < 0.2 ? 1.1 : 1.0);
+    s.roughness = u < 0.2 ? 0.015 : 0.03;
     return s;
 }
 
@@ -425,7 +433,13 @@ public:
             if (s.specular > 0.0)
             {
                 const V3 half = normalised (l + view);
-                const double spec = std::pow (std::max (0.0, dot (s.n, half)), s.shininess) * (s.shininess + 8.0) / (8.0 * kPi);
+                double cosine = std::max (0.0, dot (s.n, half));
+                if (s.brushed)
+                {
+                    const double along = dot (s.tangent, half);
+                    cosine = std::sqrt (std::max (0.0, 1.0 - along * along)) * (dot (s.n, half) > 0.0 ? 1.0 : 0.0);
+                }
+                const double spec = std::pow (cosine, s.shininess) * (s.shininess + 8.0) / (8.0 * kPi);
                 specularLight += power * (spec * s.specular * ndl);
             }
         }
@@ -581,6 +595,48 @@ void addBloom (HdrImage& img)
     }
 }
 
+/** A lens's depth of field: each pixel gathers the neighbours whose circle of confusion
+    reaches it; a farther neighbour may not spread over a sharper, nearer pixel. */
+void depthOfField (HdrImage& img, const std::vector<float>& depth, double focusDistance, double blurAtInfinity)
+{
+    constexpr int maxRadius = 5;
+    const int w = img.width, h = img.height;
+    std::vector<float> coc ((size_t) w * (size_t) h);
+    for (size_t i = 0; i < coc.size(); ++i)
+        coc[i] = (float) std::min ((double) maxRadius, blurAtInfinity * std::abs (1.0 - focusDistance / std::max (0.05f, depth[i])));
+
+    HdrImage out = img;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const size_t self = (size_t) y * (size_t) w + (size_t) x;
+            if (coc[self] < 0.3f && depth[self] < focusDistance * 1.5)
+                continue;
+            V3 sum;
+            double total = 0.0;
+            for (int dy = -maxRadius; dy <= maxRadius; ++dy)
+                for (int dx = -maxRadius; dx <= maxRadius; ++dx)
+                {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= w || ny >= h)
+                        continue;
+                    const size_t n = (size_t) ny * (size_t) w + (size_t) nx;
+                    const double dist = std::sqrt ((double) (dx * dx + dy * dy));
+                    double weight = clamp01 (coc[n] - dist + 0.5) / std::max (1.0, (double) coc[n] * coc[n]);
+                    if (depth[n] > depth[self] * 1.02f)
+                        weight *= clamp01 (coc[self] - dist + 0.5);
+                    if (dx == 0 && dy == 0)
+                        weight = 1.0 / std::max (1.0, (double) coc[n] * coc[n]);
+                    if (weight <= 0.0)
+                        continue;
+                    sum += img.at (nx, ny) * weight;
+                    total += weight;
+                }
+            out.set (x, y, sum / total);
+        }
+    img = std::move (out);
+}
+
 /** A filmic tone curve (after Narkowicz's fit of the ACES curve). */
 double toneCurve (double v)
 {
@@ -613,7 +669,7 @@ void vignette (juce::Image& image)
 {
     juce::Graphics g (image);
     const auto w = (float) image.getWidth(), h = (float) image.getHeight();
-    juce::ColourGradient gradient (juce::Colours::black.withAlpha (0.0f), w * 0.5f, h * 0.47f, juce::Colours::black.withAlpha (0.55f),
+    juce::ColourGradient gradient (juce::Colours::black.withAlpha (0.0f), w * 0.5f, h * 0.47f, juce::Colours::black.withAlpha (0.62f),
                                    0.0f, 0.0f, true);
     gradient.addColour (0.45, juce::Colours::black.withAlpha (0.0f));
     gradient.addColour (0.75, juce::Colours::black.withAlpha (0.18f));
@@ -654,6 +710,9 @@ void addGrain (juce::Image& image)
 }
 } // namespace
 
+// The lens is focused on the kit; the back wall and the nearest stands fall slightly soft.
+constexpr double kFocusDistance = 3.4;
+
 juce::Image renderRoomPhoto (int width, int height, RenderQuality quality)
 {
     const Scene scene = buildLiveRoom();
@@ -663,6 +722,7 @@ juce::Image renderRoomPhoto (int width, int height, RenderQuality quality)
     hdr.width = width;
     hdr.height = height;
     hdr.rgb.assign ((size_t) width * (size_t) height * 3, 0.0f);
+    std::vector<float> depth ((size_t) width * (size_t) height, 0.0f);
 
     const Camera& cam = scene.camera;
     const double focal = cam.focalOfWidth * width;
@@ -676,17 +736,25 @@ juce::Image renderRoomPhoto (int width, int height, RenderQuality quality)
         for (int py = firstRow; py < height; py += step)
             for (int px = 0; px < width; ++px)
             {
+                const auto rayThrough = [&] (double fx, double fy)
+                {
+                    const double dx = (fx - cx) / focal, dy = -(fy - cy) / focal;
+                    const double up = dy * cosPitch + sinPitch, forward = cosPitch - dy * sinPitch;
+                    return Ray { cam.pos, normalised ({ dx * cosYaw + forward * sinYaw, up, -dx * sinYaw + forward * cosYaw }) };
+                };
+
                 V3 sum;
                 for (int s = 0; s < n * n; ++s)
                 {
                     const Sample sample { px, py, s };
                     const double jx = (s % n + sample.random (1)) / n, jy = (s / n + sample.random (2)) / n;
-                    const double dx = (px + jx - cx) / focal, dy = -(py + jy - cy) / focal;
-                    const double up = dy * cosPitch + sinPitch, forward = cosPitch - dy * sinPitch;
-                    const V3 dir = normalised ({ dx * cosYaw + forward * sinYaw, up, -dx * sinYaw + forward * cosYaw });
-                    sum += tracer.trace ({ cam.pos, dir }, 0, sample);
+                    sum += tracer.trace (rayThrough (px + jx, py + jy), 0, sample);
                 }
                 hdr.set (px, py, sum / (double) (n * n));
+
+                Hit centre;
+                if (scene.intersect (rayThrough (px + 0.5, py + 0.5), 1.0e-5, 1.0e9, centre))
+                    depth[(size_t) py * (size_t) width + (size_t) px] = (float) centre.t;
             }
     };
 
@@ -698,6 +766,7 @@ juce::Image renderRoomPhoto (int width, int height, RenderQuality quality)
     for (auto& w : workers)
         w.join();
 
+    depthOfField (hdr, depth, kFocusDistance, width * 0.0024);
     addBloom (hdr);
 
     juce::Image image (juce::Image::RGB, width, height, false, juce::SoftwareImageType());

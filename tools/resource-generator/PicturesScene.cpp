@@ -485,7 +485,7 @@ public:
     /** A drum: shell, heads, hoops, lugs and tension rods. `bottom` is the centre of the
         bottom head; `axis` points from the bottom head to the batter head. */
     void drum (V3 bottom, V3 axis, double radius, double depth, Mat shell, Mat bottomHead, Mat topHead,
-               Mat hoop, int lugs, double hoopHeight = 0.03)
+               Mat hoop, int lugs, double hoopHeight = 0.022)
     {
         axis = normalised (axis);
         Prim& body = cylinder (bottom, axis, depth, radius, shell, true);
@@ -632,7 +632,7 @@ void addRoomFixtures (Builder& b, Scene& scene)
             Light light;
             light.pos = c;
             light.radius = 0.16;
-            light.power = srgb (255, 196, 138) * 1.7;
+            light.power = srgb (255, 196, 138) * 1.3;
             scene.lights.push_back (light);
         }
 
@@ -650,19 +650,19 @@ void addRoomFixtures (Builder& b, Scene& scene)
 
     // A warm key light aimed at the kit, and a soft fill from behind the camera.
     Light key;
-    key.pos = { 2.6, 4.6, 1.4 };
+    key.pos = { 2.6, 4.3, 1.4 };
     key.radius = 0.25;
     key.spot = true;
     key.dir = normalised (V3 { 0.0, 0.6, 4.1 } - key.pos);
-    key.cosInner = std::cos (0.30);
-    key.cosOuter = std::cos (0.55);
-    key.power = srgb (255, 206, 150) * 22.0;
+    key.cosInner = std::cos (0.2);
+    key.cosOuter = std::cos (0.42);
+    key.power = srgb (255, 206, 150) * 38.0;
     scene.lights.push_back (key);
 
     Light fill;
     fill.pos = { -1.5, 3.2, -2.4 };
     fill.radius = 0.6;
-    fill.power = srgb (255, 220, 180) * 2.0;
+    fill.power = srgb (255, 220, 180) * 1.5;
     scene.lights.push_back (fill);
 }
 
@@ -717,7 +717,7 @@ void addDrumKit (Builder& b)
 
     // Snare on its stand.
     const V3 snareBottom { 0.57, 0.5, 4.46 };
-    b.drum (snareBottom, { 0.06, 1.0, 0.12 }, 0.178, 0.14, Mat::chrome, Mat::headClear, Mat::headCoated, Mat::chrome, 10,
+    b.drum (snareBottom, { 0.06, 1.0, 0.12 }, 0.178, 0.14, Mat::lacquer, Mat::headClear, Mat::headCoated, Mat::chrome, 10,
             0.025);
     b.tripod ({ 0.57, floorY, 4.46 }, 0.2, 0.27, 0.3, Mat::chrome);
     b.tube ({ 0.57, 0.1, 4.46 }, { 0.57, 0.49, 4.46 }, 0.011, Mat::chrome);
@@ -806,10 +806,10 @@ void addMicrophones (Builder& b)
 
     // Coincident XY pair of small condensers above the kit, on a tall boom stand.
     {
-        const V3 foot { -0.98, 0.0, 3.05 };
-        const double top = 1.75;
+        const V3 foot { -0.78, 0.0, 2.85 };
+        const double top = 1.7;
         b.stand (foot, top, Mat::blackStand, 0.36, 0.7);
-        const V3 pair { -0.05, 2.02, 3.5 };
+        const V3 pair { -0.14, 1.94, 3.28 };
         b.boom ({ foot.x, top, foot.z }, pair - V3 { 0.0, 0.06, 0.0 }, Mat::blackStand);
         const V3 aim = normalised (V3 { 0.0, 0.75, 4.1 } - pair);
         const V3 side = normalised (cross ({ 0.0, 1.0, 0.0 }, aim));
@@ -828,10 +828,10 @@ void addMicrophones (Builder& b)
     // Spaced pair of large-diaphragm valve condensers further back in the room, behind the kit.
     for (double side : { -1.0, 1.0 })
     {
-        const V3 foot { side * 1.55, 0.0, 6.9 };
-        const double top = 1.75;
+        const V3 foot { side * 2.2, 0.0, 6.5 };
+        const double top = 1.8;
         b.stand (foot, top, Mat::blackStand, 0.36, 0.2 + side);
-        const V3 mic { side * 1.42, 2.02, 6.62 };
+        const V3 mic { side * 2.02, 2.08, 6.24 };
         b.boom ({ foot.x, top, foot.z }, mic - V3 { 0.0, 0.11, 0.0 }, Mat::blackStand);
         // shock mount: two rings around the body
         for (double y : { -0.04, 0.07 })
@@ -841,8 +841,8 @@ void addMicrophones (Builder& b)
         b.tube (mic + V3 { 0.0, 0.08, 0.0 }, mic + V3 { 0.0, 0.14, 0.0 }, 0.031, Mat::grille, false);
         b.cylinder (mic + V3 { 0.0, 0.075, 0.0 }, { 0.0, 1.0, 0.0 }, 0.01, 0.0315, Mat::chrome);
         b.sphere (mic + V3 { 0.0, 0.14, 0.0 }, 0.031, Mat::grille);
-        addCable (b, { V3 { foot.x, 0.004, foot.z }, { side * 1.9, 0.004, 6.2 }, { side * 2.1, 0.004, 4.8 },
-                       { side * 2.3, 0.004, 3.0 }, { side * 2.0, 0.004, 1.0 } });
+        addCable (b, { V3 { foot.x, 0.004, foot.z }, { side * 2.5, 0.004, 5.9 }, { side * 2.4, 0.004, 4.6 },
+                       { side * 2.6, 0.004, 3.0 }, { side * 2.3, 0.004, 1.0 } });
     }
 
     // Dynamic microphone in the back-left corner, aimed at the kit.
