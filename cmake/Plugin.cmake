@@ -12,6 +12,10 @@ juce_add_binary_data(TolvaneData
     NAMESPACE BinaryData
     SOURCES ${TOLVANE_RESOURCE_FILES})
 set_target_properties(TolvaneData PROPERTIES POSITION_INDEPENDENT_CODE ON)
+# juceaide's rule only watches the list of file names; let it also rerun when a file's contents
+# change (a regenerated impulse response or picture keeps its name).
+add_custom_command(OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_TolvaneData/JuceLibraryCode/BinaryData1.cpp"
+    APPEND DEPENDS ${TOLVANE_RESOURCE_FILES})
 
 juce_add_plugin(Tolvane
     PRODUCT_NAME "Tolvane"
