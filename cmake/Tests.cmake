@@ -33,3 +33,12 @@ target_compile_definitions(tolvane_stress PRIVATE $<TARGET_PROPERTY:Tolvane,COMP
 target_link_libraries(tolvane_stress PRIVATE Tolvane GTest::gtest tolvane_warnings)
 add_test(NAME stress.threads COMMAND tolvane_stress)
 set_tests_properties(stress.threads PROPERTIES TIMEOUT 300 LABELS stress)
+
+# The signal road's benchmark (Google Benchmark): its own label, outside the normal test run.
+find_package(benchmark REQUIRED)
+add_executable(tolvane_bench "${PROJECT_SOURCE_DIR}/tests/bench/SignalRoadBench.cpp")
+target_include_directories(tolvane_bench PRIVATE $<TARGET_PROPERTY:Tolvane,INCLUDE_DIRECTORIES>)
+target_compile_definitions(tolvane_bench PRIVATE $<TARGET_PROPERTY:Tolvane,COMPILE_DEFINITIONS>)
+target_link_libraries(tolvane_bench PRIVATE Tolvane benchmark::benchmark tolvane_warnings)
+add_test(NAME slow.benchmark COMMAND tolvane_bench)
+set_tests_properties(slow.benchmark PROPERTIES TIMEOUT 600 LABELS "benchmark;slow")

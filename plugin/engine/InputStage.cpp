@@ -65,11 +65,22 @@ bool TolvaneProcessor::processInput (juce::AudioBuffer<float>& chunk, int numIn,
     auto& lineL = preDelayLines[0];
     auto& lineR = preDelayLines[1];
 
+    // While the length rests, it is set once for the chunk instead of once per sample.
+    const bool ramping = preDelaySamples.isSmoothing();
+    if (! ramping)
+    {
+        lineL.setDelay (preDelaySamples.getTargetValue());
+        lineR.setDelay (preDelaySamples.getTargetValue());
+    }
+
     for (int i = 0; i < n; ++i)
     {
-        const float delay = preDelaySamples.getNextValue();
-        lineL.setDelay (delay);
-        lineR.setDelay (delay);
+        if (ramping)
+        {
+            const float delay = preDelaySamples.getNextValue();
+            lineL.setDelay (delay);
+            lineR.setDelay (delay);
+        }
         lineL.pushSample (0, dryL[i]);
         lineR.pushSample (0, dryR[i]);
         dryL[i] = lineL.popSample (0);
