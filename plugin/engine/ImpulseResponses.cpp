@@ -22,22 +22,22 @@ const std::array<MicIRSlotEntry, kNumMics> kMicIRSlotTable { {
 
 const char* getEmbeddedMicIR (int slot, int& sizeInBytes)
 {
-    // Looked up by resource name: a WAV missing from the build falls back to the stand-by room.
-    static const char* const resourceNames[kNumMics] = {
-        "BM_drums_close_coles4038_wav",
-        "BM_drums_mid_sm2xy_wav",
-        "BM_drums_far_c37ortf_wav",
-        "BM_drums_distant_altec633_wav",
+    struct Embedded { const char* data; int size; };
+    static const Embedded embedded[kNumMics] = {
+        { BinaryData::BM_drums_close_coles4038_wav, BinaryData::BM_drums_close_coles4038_wavSize },
+        { BinaryData::BM_drums_mid_sm2xy_wav, BinaryData::BM_drums_mid_sm2xy_wavSize },
+        { BinaryData::BM_drums_far_c37ortf_wav, BinaryData::BM_drums_far_c37ortf_wavSize },
+        { BinaryData::BM_drums_distant_altec633_wav, BinaryData::BM_drums_distant_altec633_wavSize },
     };
 
-    sizeInBytes = 0;
     if (! juce::isPositiveAndBelow (slot, kNumMics))
-        return nullptr;
-
-    auto* data = BinaryData::getNamedResource (resourceNames[slot], sizeInBytes);
-    if (data == nullptr)
+    {
         sizeInBytes = 0;
-    return data;
+        return nullptr;
+    }
+
+    sizeInBytes = embedded[slot].size;
+    return embedded[slot].data;
 }
 
 } // namespace tolvane

@@ -58,6 +58,23 @@ int upwardZeroCrossings (const juce::AudioBuffer<float>& b)
 //==============================================================================
 // The embedded microphone recordings
 
+TEST (MicImpulseResponses, PreparedSlotsHoldTheDecodedRecordings)
+{
+    TolvaneProcessor p;
+    p.prepareToPlay (44100.0, 512); // the slots stay 48 kHz whatever the host rate
+
+    const int expectedChannels[] = { 1, 2, 2, 1 };
+    for (int slot = 0; slot < 4; ++slot)
+    {
+        const auto& s = p.irSlots[(size_t) slot];
+        EXPECT_EQ (s.numChannels, expectedChannels[slot]) << slot;
+        EXPECT_EQ (s.ir.getNumChannels(), expectedChannels[slot]) << slot;
+        EXPECT_EQ (s.ir.getNumSamples(), 83083) << slot;
+        EXPECT_EQ (s.sampleRate, 48000.0) << slot;
+        EXPECT_GT (s.ir.getMagnitude (0, s.ir.getNumSamples()), 0.01f) << slot;
+    }
+}
+
 TEST (MicImpulseResponses, SlotTextsAreEmptyUntilPreparedThenTheTableTexts)
 {
     TolvaneProcessor p;

@@ -44,8 +44,6 @@ protected:
 
     TolvaneProcessor p;
 };
-
-bool tailProgramsAreEmbedded() { return tolvane::kTailIRTable[0].data != nullptr; }
 } // namespace
 
 TEST_F (Reload, PrepareRebuildsEveryMicrophoneAndSetsBothFlags)
@@ -157,9 +155,6 @@ TEST_F (Reload, TheListenerNeverTakesTheProcessorLock)
 
 TEST_F (Reload, ProgramToOffAndBack)
 {
-    if (! tailProgramsAreEmbedded())
-        GTEST_SKIP() << "tail programs not embedded in this build";
-
     set ("tailType", 17.0f);
     p.handleUpdateNowIfNeeded();
     EXPECT_EQ (tailLoads(), 1);
@@ -193,9 +188,6 @@ TEST_F (Reload, ProgramToOffAndBack)
 
 TEST_F (Reload, Choice17LoadsChurchLargeWithTheDefaultDecayEnvelope)
 {
-    if (! tailProgramsAreEmbedded())
-        GTEST_SKIP() << "tail programs not embedded in this build";
-
     EXPECT_EQ (TolvaneProcessor::getTailChoiceName (17), juce::String::fromUTF8 ("Church \xc2\xb7 Large"));
     ASSERT_FLOAT_EQ (p.apvts.getRawParameterValue ("decay")->load(), 27.8f);
 
@@ -238,5 +230,5 @@ TEST_F (Reload, Choice17LoadsChurchLargeWithTheDefaultDecayEnvelope)
     const double gainEarly = response.getSample (0, early) / raw.getSample (0, early);
     const double gainLate = response.getSample (0, late) / raw.getSample (0, late);
     const double expected = std::exp (-(late - early) / 48000.0 * 6.908 / 2.9966);
-    EXPECT_NEAR (gainLate / gainEarly, expected, 0.03 * expected);
+    EXPECT_NEAR (gainLate / gainEarly, expected, 0.01 * expected);
 }
