@@ -66,14 +66,28 @@ TEST (Stress, AudioAutomationStateAndEditorAtOnce)
         }
     });
 
+    // Every parameter moves at a few kHz, as dense host automation does; the five that reshape
+    // an impulse response move at 20 Hz, like a user dragging a knob (each of their changes asks
+    // for a full rebuild on the message thread, which coalesces them).
     std::thread automation ([&]
     {
         std::mt19937 rng (2);
-        const auto& params = processor.getParameters();
+        juce::Array<juce::AudioProcessorParameter*> plain, reloading;
+        for (auto* p : processor.getParameters())
+        {
+            const auto id = dynamic_cast<juce::RangedAudioParameter*> (p)->getParameterID();
+            (juce::StringArray { "attack", "size", "reverse", "decay", "tailType" }.contains (id) ? reloading : plain).add (p);
+        }
+
+        auto nextReload = std::chrono::steady_clock::now();
         while (running.load())
         {
-            auto* p = params[(int) (rng() % (unsigned) params.size())];
-            p->setValueNotifyingHost ((float) (rng() % 10001) / 10000.0f);
+            plain[(int) (rng() % (unsigned) plain.size())]->setValueNotifyingHost ((float) (rng() % 10001) / 10000.0f);
+            if (std::chrono::steady_clock::now() >= nextReload)
+            {
+                reloading[(int) (rng() % (unsigned) reloading.size())]->setValueNotifyingHost ((float) (rng() % 10001) / 10000.0f);
+                nextReload += std::chrono::milliseconds (50);
+            }
             automations.fetch_add (1);
             std::this_thread::sleep_for (std::chrono::microseconds (200));
         }
