@@ -15,9 +15,10 @@
 //   - numbers are read without the framework's string conversions, whose integer and exponent
 //     accumulators overflow on long digit runs;
 //   - every parameter value ends up valid: not a number gives the parameter's default, anything
-//     else (infinities included) is clamped into the parameter's range; snapshot values likewise
-//     into 0..1; a parameter the blob does not mention gets its default, so a loaded state never
-//     keeps a value from the session that was open before.
+//     else (infinities included) is clamped into the parameter's range and snapped to a value the
+//     parameter can hold; snapshot values are clamped into 0..1 likewise; a parameter the blob does
+//     not mention gets its default. What a load leaves behind depends on the blob alone, never on
+//     the session that was open before.
 //
 // Threads: the host saves and loads on a thread of its own while the editor reads and writes the
 // slots on the message thread. `stateLock` serialises the tree work of both sides: the copy that
@@ -224,14 +225,19 @@ bool boolOf (const juce::var& v)
 }
 
 /** A parameter's unnormalised value from a loaded state: its default when the value is not a
-    number, else clamped into its range. */
+    number, else clamped into its range; in both cases the legal value the parameter itself would
+    hold (snapped to its interval, a float). The framework keeps a loaded value in the tree as it
+    came whenever it equals what the parameter holds, and writes the parameter's own value otherwise,
+    so only a value the parameter can hold exactly makes the loaded state independent of what the
+    processor held before. */
 double validRawValue (const juce::RangedAudioParameter& p, const juce::var& v)
 {
     const auto& range = p.getNormalisableRange();
     const auto n = numberOf (v);
-    if (! n || std::isnan (*n))
-        return range.convertFrom0to1 (p.getDefaultValue());
-    return juce::jlimit ((double) range.start, (double) range.end, *n);
+    const float normalised = (! n || std::isnan (*n))
+                                 ? p.getDefaultValue()
+                                 : p.convertTo0to1 ((float) juce::jlimit ((double) range.start, (double) range.end, *n));
+    return (double) p.convertFrom0to1 (normalised);
 }
 
 /** A parameter's normalised value from a snapshot slot: its default when the value is not a

@@ -5,4 +5,5 @@
 namespace host
 {
 int commandConformance (juce::AudioPluginInstance& plugin);
+int commandStateRoundTrip (juce::AudioPluginInstance& original, const juce::String& bundlePath, const Args& args);
 } // namespace host

@@ -4,6 +4,7 @@
 //   tolvane-host render      BUNDLE --in IN.wav --out OUT.wav [options]
 //   tolvane-host demo        BUNDLE --out OUT.wav [options]
 //   tolvane-host conformance BUNDLE
+//   tolvane-host state-roundtrip BUNDLE [--settle SECONDS]
 //
 // Render options: --set id=value (repeatable; "decay=60", "m0_mute=0", "tailType=17"), --rate HZ
 // (the input file's rate by default; 48000 for the demo), --block N (the prepared block size),
@@ -184,6 +185,8 @@ int run (int argc, char* argv[])
         return commandRender (*plugin, args, true);
     if (command == "conformance")
         return host::commandConformance (*plugin);
+    if (command == "state-roundtrip")
+        return host::commandStateRoundTrip (*plugin, args.positional[1], args);
 
     return fail ("unknown command " + command);
 }

@@ -1,0 +1,234 @@
+// `state-roundtrip`: a session saved by the host through the VST3 interface comes back whole in a new
+// instance. One instance gets moved parameters (through the host, as automation would) and, through
+// its own state, a named and populated snapshot slot, a named empty slot and slot B active; the host
+// saves it and loads the saved state into a second, new instance. Both must then report the same
+// parameters, slot names, slot contents and active slot, and render the same input bit for bit.
+
+#include "Commands.h"
+
+#include <cmath>
+#include <iostream>
+
+namespace host
+{
+namespace
+{
+struct Checker
+{
+    int failures = 0;
+
+    bool expect (bool condition, const juce::String& what)
+    {
+        if (! condition)
+        {
+            ++failures;
+            std::cerr << "FAILED: " << what << std::endl;
+        }
+        return condition;
+    }
+};
+
+/** The host's state holds the plug-in's own state blob as base64 text in its "IComponent" child. */
+juce::MemoryBlock componentStateOf (const juce::MemoryBlock& hostState)
+{
+    juce::MemoryBlock component;
+    if (const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+        if (auto* child = xml->getChildByName ("IComponent"))
+            component.fromBase64Encoding (child->getAllSubText());
+    return component;
+}
+
+juce::MemoryBlock withComponentState (const juce::MemoryBlock& hostState, const juce::MemoryBlock& component)
+{
+    juce::MemoryBlock result;
+    if (const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+    {
+        if (auto* child = xml->getChildByName ("IComponent"))
+        {
+            child->deleteAllChildElements();
+            child->addTextElement (component.toBase64Encoding());
+            juce::AudioProcessor::copyXmlToBinary (*xml, result);
+        }
+    }
+    return result;
+}
+
+/** The plug-in's own state (the parameter tree with its slots) as XML. */
+std::unique_ptr<juce::XmlElement> pluginStateOf (const juce::MemoryBlock& hostState)
+{
+    const auto component = componentStateOf (hostState);
+    return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+}
+
+juce::MemoryBlock hostStateOf (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    return state;
+}
+
+juce::String pluginStateText (const juce::MemoryBlock& hostState)
+{
+    const auto xml = pluginStateOf (hostState);
+    return xml != nullptr ? xml->toString (juce::XmlElement::TextFormat().singleLine()) : juce::String();
+}
+
+juce::String paramValue (const juce::XmlElement& state, const juce::String& id)
+{
+    for (auto* child : state.getChildWithTagNameIterator ("PARAM"))
+        if (child->getStringAttribute ("id") == id)
+            return child->getStringAttribute ("value");
+    return {};
+}
+
+const juce::String kVerseName = juce::String::fromUTF8 ("Verse \xc2\xb7 wide & \"loud\"");
+
+/** Gives slot B a name and a stored value for every parameter of the state, slot D a name only, and
+    makes slot B the active one: what the snapshots page leaves behind after naming and saving. */
+void addSnapshots (juce::XmlElement& state)
+{
+    auto* snapshots = state.getChildByName ("snapshots");
+    if (snapshots == nullptr)
+        return;
+
+    if (auto* slotB = snapshots->getChildByName ("S1"))
+    {
+        slotB->setAttribute ("name", kVerseName);
+        int i = 0;
+        const int count = state.getNumChildElements();
+        for (auto* param : state.getChildWithTagNameIterator ("PARAM"))
+            slotB->setAttribute (param->getStringAttribute ("id"), (double) ++i / (double) (count + 1));
+        slotB->setAttribute ("populated", true);
+    }
+    if (auto* slotD = snapshots->getChildByName ("S3"))
+        slotD->setAttribute ("name", "Outro");
+    state.setAttribute ("activeSnapshot", 1);
+}
+
+/** Index and size of the largest difference between two renders (0 when identical). */
+juce::String describeDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, bool& identical)
+{
+    identical = a.getNumChannels() == b.getNumChannels() && a.getNumSamples() == b.getNumSamples();
+    if (! identical)
+        return "different sizes";
+
+    float largest = 0.0f;
+    int firstDifference = -1;
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+        {
+            const float d = std::abs (a.getSample (ch, i) - b.getSample (ch, i));
+            if (a.getSample (ch, i) != b.getSample (ch, i))
+            {
+                identical = false;
+                if (firstDifference < 0 || i < firstDifference)
+                    firstDifference = i;
+            }
+            largest = juce::jmax (largest, d);
+        }
+    return identical ? juce::String ("identical")
+                     : "first difference at sample " + juce::String (firstDifference) + ", largest "
+                           + juce::String (largest);
+}
+} // namespace
+
+int commandStateRoundTrip (juce::AudioPluginInstance& original, const juce::String& bundlePath, const Args& args)
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 512;
+    const double settleSeconds = args.get ("settle", "3").getDoubleValue();
+    Checker check;
+
+    // 1. Moved parameters, set by the host as automation would set them.
+    struct Change { const char* name; float normalised; };
+    const Change changes[] = {
+        { "Decay", 0.635f },       { "Size", 0.31f },          { "Pre-Delay", 0.1f },     { "Attack", 0.25f },
+        { "Reverse", 1.0f },       { "EQ On", 0.0f },          { "Dry/Wet", 0.75f },      { "Width", 0.4f },
+        { "Tail Type", 5.0f / 24.0f }, { "Tail Mix", 0.8f },   { "Mic Chain", 0.5f },     { "Mic 0 (Coles) Mute", 0.0f },
+        { "Mic 0 (Coles) Gain", 0.7f }, { "Mic 2 (C37A) Pan", 0.2f }, { "Mic 2 (C37A) Mute", 0.0f },
+    };
+    for (const auto& change : changes)
+        if (auto* p = findParameter (original, change.name); check.expect (p != nullptr, juce::String ("a parameter named ") + change.name))
+            p->setValueNotifyingHost (change.normalised);
+
+    // 2. Slots named and populated through the plug-in's own state, as a saved session holds them.
+    auto pluginState = pluginStateOf (hostStateOf (original));
+    if (! check.expect (pluginState != nullptr, "the host's state holds the plug-in's state"))
+        return 1;
+    check.expect (paramValue (*pluginState, "decay") == "63.5", "the moved Decay is in the state, got " + paramValue (*pluginState, "decay"));
+    addSnapshots (*pluginState);
+    juce::MemoryBlock component;
+    juce::AudioProcessor::copyXmlToBinary (*pluginState, component);
+    const auto edited = withComponentState (hostStateOf (original), component);
+    original.setStateInformation (edited.getData(), (int) edited.getSize());
+
+    // 3. The session as the host saves it, loaded into a new instance.
+    const auto saved = hostStateOf (original);
+    const auto savedState = pluginStateOf (saved);
+    if (! check.expect (savedState != nullptr, "the saved session holds the plug-in's state"))
+        return 1;
+    check.expect (savedState->getIntAttribute ("activeSnapshot", -1) == 1, "slot B is active in the saved session");
+    check.expect (savedState->getStringAttribute ("pluginVersion") == "1.3.2", "the saved session says version 1.3.2");
+    check.expect (paramValue (*savedState, "decay") == "63.5", "Decay 63.5 in the saved session");
+    auto* savedSlots = savedState->getChildByName ("snapshots");
+    if (check.expect (savedSlots != nullptr && savedSlots->getNumChildElements() == 4, "four slots in the saved session"))
+    {
+        const auto* slotB = savedSlots->getChildElement (1);
+        check.expect (slotB->getStringAttribute ("name") == kVerseName, "slot B keeps its name");
+        check.expect (slotB->getBoolAttribute ("populated"), "slot B is populated");
+        check.expect (slotB->getNumAttributes() == 93 + 2, "slot B holds 93 values, its name and populated");
+        check.expect (savedSlots->getChildElement (3)->getStringAttribute ("name") == "Outro", "slot D keeps its name");
+        check.expect (! savedSlots->getChildElement (3)->getBoolAttribute ("populated"), "slot D stays empty");
+    }
+
+    juce::String error;
+    auto restored = loadPlugin (bundlePath, sampleRate, blockSize, error);
+    if (! check.expect (restored != nullptr, "a second instance loads: " + error))
+        return 1;
+    restored->setStateInformation (saved.getData(), (int) saved.getSize());
+
+    const auto resaved = hostStateOf (*restored);
+    check.expect (pluginStateText (resaved) == pluginStateText (saved),
+                  "the new instance holds the same parameters, slots, names and active slot");
+
+    const auto& before = original.getParameters();
+    const auto& after = restored->getParameters();
+    if (check.expect (before.size() == after.size(), "both instances have the same parameters"))
+        for (int i = 0; i < before.size(); ++i)
+            check.expect (before[i]->getValue() == after[i]->getValue(),
+                          before[i]->getName (64) + ": " + before[i]->getCurrentValueAsText() + " became "
+                              + after[i]->getCurrentValueAsText());
+
+    // 4. The same input through both, each prepared afresh and given the same time to load its
+    //    impulse responses (the loading is asynchronous).
+    prepareAndSettle (original, sampleRate, blockSize, settleSeconds);
+    prepareAndSettle (*restored, sampleRate, blockSize, settleSeconds);
+    const auto input = synthesiseDrumGroove (sampleRate);
+    const auto outputOriginal = render (original, input, sampleRate, blockSize, 2.0);
+    const auto outputRestored = render (*restored, input, sampleRate, blockSize, 2.0);
+    original.releaseResources();
+    restored->releaseResources();
+
+    bool identical = false;
+    const auto difference = describeDifference (outputOriginal, outputRestored, identical);
+    check.expect (identical, "both instances render the same audio: " + difference);
+
+    bool finite = true;
+    const float peak = peakOf (outputOriginal, finite);
+    check.expect (finite, "the render is finite");
+
+    // Informative only: whether the plug-in changed the sound at all (it passes audio through until
+    // its signal road is in place, and then this comparison proves less).
+    bool processed = false;
+    for (int ch = 0; ch < 2 && ! processed; ++ch)
+        for (int i = 0; i < input.getNumSamples() && ! processed; ++i)
+            processed = outputOriginal.getSample (ch, i) != input.getSample (juce::jmin (ch, input.getNumChannels() - 1), i);
+
+    std::cout << "state-roundtrip: " << before.size() << " parameters, render " << difference << ", peak "
+              << juce::Decibels::toString (juce::Decibels::gainToDecibels (peak)) << ", "
+              << (processed ? "processed" : "passed through unchanged") << std::endl;
+    std::cout << (check.failures == 0 ? "state-roundtrip: all checks passed" : "state-roundtrip: checks failed") << std::endl;
+    return check.failures == 0 ? 0 : 1;
+}
+
+} // namespace host
