@@ -140,15 +140,15 @@ int commandStateRoundTrip (juce::AudioPluginInstance& original, const juce::Stri
     Checker check;
 
     // 1. Moved parameters, set by the host as automation would set them.
-    struct Change { const char* name; float normalised; };
+    struct Change { const char* id; float normalised; };
     const Change changes[] = {
-        { "Decay", 0.635f },       { "Size", 0.31f },          { "Pre-Delay", 0.1f },     { "Attack", 0.25f },
-        { "Reverse", 1.0f },       { "EQ On", 0.0f },          { "Dry/Wet", 0.75f },      { "Width", 0.4f },
-        { "Tail Type", 5.0f / 24.0f }, { "Tail Mix", 0.8f },   { "Mic Chain", 0.5f },     { "Mic 0 (Coles) Mute", 0.0f },
-        { "Mic 0 (Coles) Gain", 0.7f }, { "Mic 2 (C37A) Pan", 0.2f }, { "Mic 2 (C37A) Mute", 0.0f },
+        { "decay", 0.635f },     { "size", 0.31f },    { "predelay", 0.1f },  { "attack", 0.25f },
+        { "reverse", 1.0f },     { "eqOn", 0.0f },     { "drywet", 0.75f },   { "width", 0.4f },
+        { "tailType", 5.0f / 24.0f }, { "tailMix", 0.8f }, { "micType", 0.5f }, { "m0_mute", 0.0f },
+        { "m0_gain", 0.7f },     { "m2_pan", 0.2f },   { "m2_mute", 0.0f },
     };
     for (const auto& change : changes)
-        if (auto* p = findParameter (original, change.name); check.expect (p != nullptr, juce::String ("a parameter named ") + change.name))
+        if (auto* p = findParameter (original, change.id); check.expect (p != nullptr, juce::String ("a parameter ") + change.id))
             p->setValueNotifyingHost (change.normalised);
 
     // 2. Slots named and populated through the plug-in's own state, as a saved session holds them.
@@ -204,8 +204,9 @@ int commandStateRoundTrip (juce::AudioPluginInstance& original, const juce::Stri
     prepareAndSettle (original, sampleRate, blockSize, settleSeconds);
     prepareAndSettle (*restored, sampleRate, blockSize, settleSeconds);
     const auto input = synthesiseDrumGroove (sampleRate);
-    const auto outputOriginal = render (original, input, sampleRate, blockSize, 2.0);
-    const auto outputRestored = render (*restored, input, sampleRate, blockSize, 2.0);
+    const juce::AudioBuffer<float> noSidechain;
+    const auto outputOriginal = render (original, input, noSidechain, blockSize, sampleRate, 2.0);
+    const auto outputRestored = render (*restored, input, noSidechain, blockSize, sampleRate, 2.0);
     original.releaseResources();
     restored->releaseResources();
 
