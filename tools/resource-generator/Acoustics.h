@@ -9,17 +9,20 @@
 //   sqrt(1 - alpha) of each wall it bounced off, the air attenuation over its path and the
 //   specular share sqrt(1 - s) per bounce (s = the scattering coefficient);
 // - the diffuse field carries the statistical reflection energy 4 pi c / V per second, decaying
-//   at the room's Eyring reverberation time, of which the scattered share 1 - (1 - s)^n(t) has
-//   left the specular paths after n(t) = c t / (4 V / S) bounces; it arrives from all directions
-//   at once (plane waves from a fixed set of directions, each an independent noise), so every
-//   capsule sees the diffuse energy its polar pattern admits and two capsules see the coherence
-//   their spacing and angles imply;
+//   at the room's reverberation time, of which the scattered share 1 - (1 - s)^n(t) has left the
+//   specular paths after n(t) bounces (the path's excess over the direct sound divided by the
+//   mean free path 4 V / S); it starts at the first reflection and grows dense over about two
+//   mean free paths. Its arrivals come from all directions (plane waves from a fixed set of
+//   directions, each a Poisson stream of arrivals that thickens like the count of reflection
+//   paths, 4 pi c^3 t^2 / V), so the field is sparse at first and dense later, every capsule
+//   hears the diffuse energy its polar pattern admits and two capsules the coherence their
+//   spacing and angles imply;
 // - past the end of the image-source window the specular part fades out and the diffuse field
 //   carries all the energy.
 
 #include "Dsp.h"
 
-#include <string>
+#include <cstddef>
 
 namespace gen::acoustics
 {
@@ -64,7 +67,7 @@ struct Capsule
     Vec3 axis; // unit vector of the capsule's front
     dsp::BandValues omni {};
 
-    double gain (size_t band, Vec3 towardsSource, double distance) const;
+    double gain (std::size_t band, Vec3 towardsSource, double distance) const;
 };
 
 struct RenderOptions
