@@ -218,16 +218,19 @@ int commandStateRoundTrip (juce::AudioPluginInstance& original, const juce::Stri
     const float peak = peakOf (outputOriginal, finite);
     check.expect (finite, "the render is finite");
 
-    // Informative only: whether the plug-in changed the sound at all (it passes audio through until
-    // its signal road is in place, and then this comparison proves less).
-    bool processed = false;
-    for (int ch = 0; ch < 2 && ! processed; ++ch)
-        for (int i = 0; i < input.getNumSamples() && ! processed; ++i)
-            processed = outputOriginal.getSample (ch, i) != input.getSample (juce::jmin (ch, input.getNumChannels() - 1), i);
+    // The identical renders only prove the restore if the session is audible: an instance with the
+    // default state must sound different.
+    if (auto defaults = loadPlugin (bundlePath, sampleRate, blockSize, error); check.expect (defaults != nullptr, "a third instance loads: " + error))
+    {
+        prepareAndSettle (*defaults, sampleRate, blockSize, settleSeconds);
+        bool same = false;
+        describeDifference (outputOriginal, render (*defaults, input, noSidechain, blockSize, sampleRate, 2.0), same);
+        defaults->releaseResources();
+        check.expect (! same, "the session sounds different from the default state");
+    }
 
     std::cout << "state-roundtrip: " << before.size() << " parameters, render " << difference << ", peak "
-              << juce::Decibels::toString (juce::Decibels::gainToDecibels (peak)) << ", "
-              << (processed ? "processed" : "passed through unchanged") << std::endl;
+              << juce::Decibels::toString (juce::Decibels::gainToDecibels (peak)) << std::endl;
     std::cout << (check.failures == 0 ? "state-roundtrip: all checks passed" : "state-roundtrip: checks failed") << std::endl;
     return check.failures == 0 ? 0 : 1;
 }
