@@ -209,13 +209,13 @@ Surface lacquer (const Hit& h, bool hoop)
 {
     Surface s;
     s.n = h.n;
-    s.albedo = srgb (24, 58, 66);
+    s.albedo = srgb (28, 68, 76);
     const double flake = valueNoise (h.p * 900.0);
     s.albedo = s.albedo * (0.92 + 0.16 * flake);
-    s.specular = 0.55;
+    s.specular = 0.5;
     s.shininess = 300.0;
-    s.coat = 0.9;
-    s.roughness = 0.006;
+    s.coat = 0.6;
+    s.roughness = 0.008;
     if (hoop)
     {
         if (h.part == 3)
@@ -466,7 +466,11 @@ public:
                 colour = colour * (1.0 - fresnel) + reflection (hit, s, ray, depth, sample) * fresnel;
             }
         }
-        return colour;
+
+        // Tiny mirror-like glints of the key light would otherwise bloom into haze.
+        constexpr double maxSurfaceLuminance = 3.0;
+        const double l = luminance (colour);
+        return l > maxSurfaceLuminance ? colour * (maxSurfaceLuminance / l) : colour;
     }
 
 private:

@@ -502,9 +502,9 @@ public:
             const double a = 2.0 * kPi * (k + 0.5) / lugs;
             const V3 out = ref * std::cos (a) + other * std::sin (a);
             const V3 lugBase = bottom + out * (radius + 0.012);
-            const double lugLength = std::min (0.09, depth * 0.35);
+            const double lugLength = std::min (0.06, depth * 0.3);
             const double s0 = depth * 0.5 - lugLength * 0.5;
-            tube (lugBase + axis * s0, lugBase + axis * (s0 + lugLength), 0.009, Mat::chrome);
+            tube (lugBase + axis * s0, lugBase + axis * (s0 + lugLength), 0.008, Mat::chrome);
             tube (lugBase - axis * (lip + 0.004), lugBase + axis * s0, 0.0035, Mat::chrome);
             tube (lugBase + axis * (s0 + lugLength), lugBase + axis * (depth + lip + 0.004), 0.0035, Mat::chrome);
         }
