@@ -64,3 +64,18 @@ target_link_libraries(Tolvane
     PUBLIC
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
+
+# JUCE's FFT, on which every juce::dsp::Convolution runs, uses FFTW instead of its own fallback:
+# the convolutions, most of the plug-in's cost, run about twice as fast. FFTW is linked statically
+# and its symbols stay inside the bundle (no run-time dependency, no clash with a host's own copy).
+# FFTW allocates a work buffer on every execution of JUCE's in-place transforms; the --wrap options
+# route those allocations to a pool that planning fills (plugin/engine/FftwScratch.cpp), so the
+# audio thread allocates nothing.
+find_library(TOLVANE_FFTW3F_LIBRARY NAMES libfftw3f.a fftw3f REQUIRED)
+target_compile_definitions(Tolvane PUBLIC JUCE_DSP_USE_STATIC_FFTW=1)
+target_link_libraries(Tolvane PRIVATE "${TOLVANE_FFTW3F_LIBRARY}")
+target_link_options(Tolvane INTERFACE
+    "LINKER:--exclude-libs,libfftw3f.a"
+    "LINKER:--wrap=fftwf_kernel_malloc,--wrap=fftwf_kernel_free"
+    "LINKER:--wrap=fftwf_execute_dft,--wrap=fftwf_execute_dft_r2c,--wrap=fftwf_execute_dft_c2r"
+    "LINKER:--wrap=fftwf_plan_dft_1d,--wrap=fftwf_plan_dft_r2c_1d,--wrap=fftwf_plan_dft_c2r_1d")

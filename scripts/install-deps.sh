@@ -9,6 +9,7 @@ packages=(
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxinerama-dev
     libxrandr-dev libxcursor-dev libxcomposite-dev libgl-dev libcurl4-openssl-dev
     libgtest-dev libbenchmark-dev
+    libfftw3-dev
     clang libclang-rt-14-dev
     xvfb xauth
     fonts-inter fonts-jetbrains-mono
