@@ -62,9 +62,7 @@ void TolvaneProcessor::processMasterSection (int numSamples)
         tolvane::updateShelf (masterBrightnessFilter, lastMasterBrightnessDb, valueOf (globalParams.brightness), Shelf::bright,
                               currentSampleRate);
 
-        tolvane::runFilter (masterBassFilter, mixBus, n);
-        tolvane::runFilter (masterTrebleFilter, mixBus, n);
-        tolvane::runFilter (masterBrightnessFilter, mixBus, n);
+        tolvane::runShelves (masterBassFilter, masterTrebleFilter, masterBrightnessFilter, mixBus, n);
     }
 
     // Modulation: a 0.3 Hz sine moves the two sides' delays in opposite directions (fully wet).

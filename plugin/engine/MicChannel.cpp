@@ -197,9 +197,7 @@ void MicChannel::shelves (const MicParamPointers& params, int numSamples, double
     updateShelf (trebleFilter, lastTrebleDb, valueOf (params.treble), Shelf::treble, sampleRate);
     updateShelf (brightFilter, lastBrightDb, valueOf (params.bright), Shelf::bright, sampleRate);
 
-    runFilter (bassFilter, buffer, numSamples);
-    runFilter (trebleFilter, buffer, numSamples);
-    runFilter (brightFilter, buffer, numSamples);
+    runShelves (bassFilter, trebleFilter, brightFilter, buffer, numSamples);
 }
 
 void MicChannel::compress (const MicParamPointers& params, int numSamples, double sampleRate)

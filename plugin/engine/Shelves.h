@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Levels.h"
+#include "StereoBiquad.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -10,7 +11,7 @@ namespace tolvane
 {
 
 /** A stereo IIR filter whose two channels share one coefficient set. */
-using StereoFilter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
+using StereoFilter = StereoBiquad;
 
 /** The tone shelves of the strips and of the master EQ: a 200 Hz low shelf and high shelves at
     5 kHz and 1 kHz, all with Q 0.707. */
@@ -50,11 +51,20 @@ inline void updateShelf (StereoFilter& filter, float& lastDb, float gainDb, Shel
 /** Runs the first `numSamples` of a stereo buffer through `filter` in place. */
 inline void runFilter (StereoFilter& filter, juce::AudioBuffer<float>& buffer, int numSamples)
 {
+    if (numSamples > 0)
+        filter.process (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
+}
+
+/** Runs the first `numSamples` of a stereo buffer through the bass, treble and bright shelves in
+    that order, in place. */
+inline void runShelves (StereoFilter& bass, StereoFilter& treble, StereoFilter& bright, juce::AudioBuffer<float>& buffer,
+                        int numSamples)
+{
     if (numSamples <= 0)
         return;
 
-    auto block = juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, 2).getSubBlock (0, (size_t) numSamples);
-    filter.process (juce::dsp::ProcessContextReplacing<float> (block));
+    StereoFilter* const cascade[] = { &bass, &treble, &bright };
+    StereoFilter::processCascade (cascade, 3, buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
 }
 
 } // namespace tolvane
