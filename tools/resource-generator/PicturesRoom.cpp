@@ -72,7 +72,7 @@ Surface rug (const Hit& h)
     s.n = h.n;
     const V3 red = srgb (112, 40, 34), navy = srgb (36, 42, 60), cream = srgb (188, 170, 136), rust = srgb (150, 82, 48),
              brown = srgb (62, 36, 28);
-    const double x0 = -1.75, x1 = 1.85, z0 = 2.75, z1 = 5.75;
+    const double x0 = h.centre.x, x1 = h.axis.x, z0 = h.centre.z, z1 = h.axis.z; // the rug's box
     const double px = h.p.x, pz = h.p.z;
     const double dx = std::min (px - x0, x1 - px), dz = std::min (pz - z0, z1 - pz);
     const double edge = std::min (dx, dz);
@@ -94,7 +94,7 @@ Surface rug (const Hit& h)
         c = cream;
     else
     {
-        const double mx = (px - 0.05) / 0.95, mz = (pz - 4.25) / 0.8;
+        const double mx = (px - (x0 + x1) * 0.5) / 1.15, mz = (pz - (z0 + z1) * 0.5) / 1.0;
         const double medallion = std::abs (mx) + std::abs (mz);
         const double a = std::fmod (px + 10.0, 0.2) - 0.1, b = std::fmod (pz + 10.0, 0.2) - 0.1;
         const double motif = std::abs (a) + std::abs (b);
@@ -348,6 +348,11 @@ Surface surfaceAt (const Hit& h, const Ray& ray, const Scene& scene)
         case Mat::leather: return plain (h, srgb (26, 22, 20), 0.25, 18.0);
         case Mat::brass: return metal (h, srgb (214, 166, 96), 0.06);
         case Mat::cable: return plain (h, srgb (14, 14, 14), 0.3, 40.0);
+        case Mat::fabric:
+        {
+            const double weave = valueNoise ({ h.p.x * 400.0, h.p.y * 400.0, h.p.z * 400.0 });
+            return plain (h, srgb (92, 98, 110) * (0.85 + 0.3 * weave), 0.0, 1.0);
+        }
         case Mat::globe:
         case Mat::bulb:
         {
@@ -715,7 +720,7 @@ void addGrain (juce::Image& image)
 } // namespace
 
 // The lens is focused on the kit; the back wall and the nearest stands fall slightly soft.
-constexpr double kFocusDistance = 3.4;
+constexpr double kFocusDistance = 3.0;
 
 juce::Image renderRoomPhoto (int width, int height, RenderQuality quality)
 {

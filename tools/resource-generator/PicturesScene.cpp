@@ -425,6 +425,10 @@ namespace
 {
 constexpr double kRugTop = 0.012;
 
+// Where the kit stands (the acoustic model's source point): 4.2 m from the wall behind it,
+// 0.6 m left of the room's centre line, facing down the room (+z).
+constexpr V3 kKitCentre { -0.6, 0.0, 4.2 };
+
 class Builder
 {
 public:
@@ -564,14 +568,43 @@ public:
         tube (tip - dir * 0.028, tip, 0.0108, Mat::grille);
     }
 
-private:
-    Prim& add (const Prim& p)
+    /** From now on, everything added is turned half a circle about the vertical line through
+        `from` and moved so that `from` lands on `to` (or placed as given, when `turned` is false). */
+    void place (bool turned, V3 from = {}, V3 to = {})
     {
+        turn = turned;
+        turnFrom = from;
+        turnTo = to;
+    }
+
+private:
+    V3 point (V3 p) const { return turn ? V3 { turnTo.x - (p.x - turnFrom.x), p.y, turnTo.z - (p.z - turnFrom.z) } : p; }
+    V3 direction (V3 d) const { return turn ? V3 { -d.x, d.y, -d.z } : d; }
+
+    Prim& add (Prim p)
+    {
+        if (turn)
+        {
+            if (p.kind == Prim::box)
+            {
+                const V3 a = point (p.a), b = point (p.d);
+                p.a = { std::min (a.x, b.x), a.y, std::min (a.z, b.z) };
+                p.d = { std::max (a.x, b.x), b.y, std::max (a.z, b.z) };
+            }
+            else
+            {
+                p.a = point (p.a);
+                p.d = direction (p.d);
+                p.ref = direction (p.ref);
+            }
+        }
         scene.prims.push_back (p);
         return scene.prims.back();
     }
 
     Scene& scene;
+    bool turn = false;
+    V3 turnFrom, turnTo;
 };
 
 void addRoomFixtures (Builder& b, Scene& scene)
@@ -579,10 +612,10 @@ void addRoomFixtures (Builder& b, Scene& scene)
     const double w = scene.room.hi.x, back = scene.room.hi.z, ceiling = scene.room.hi.y;
 
     // Ceiling beams across the room.
-    for (double z : { 0.6, 2.9, 5.2, 7.5 })
+    for (double z : { 1.6, 4.2, 6.8, 9.4, 12.0 })
         b.box ({ -w, ceiling - 0.34, z - 0.12 }, { w, ceiling, z + 0.12 }, Mat::beam);
 
-    // Skyline diffuser behind the kit: blocks of random depth in a frame.
+    // Skyline diffuser on the far wall: blocks of random depth in a frame.
     const double dx0 = -1.9, dy0 = 1.95, cell = 0.1;
     const int cols = 38, rows = 19;
     const double panelFront = back - 0.03;
@@ -619,9 +652,26 @@ void addRoomFixtures (Builder& b, Scene& scene)
         b.box ({ x0 - 0.03, y1, back - depth - 0.01 }, { x1 + 0.03, y1 + 0.05, back }, Mat::beam);
     }
 
+    // Two gobos standing in the room: fabric panels in wooden frames on low feet.
+    struct Gobo
+    {
+        double x0, x1, z;
+    };
+    for (const Gobo& g : { Gobo { -3.9, -2.7, 8.6 }, Gobo { 3.05, 4.25, 7.4 } })
+    {
+        const double y0 = 0.12, y1 = 1.95, t = 0.05;
+        b.box ({ g.x0 + t, y0 + t, g.z - 0.04 }, { g.x1 - t, y1 - t, g.z + 0.04 }, Mat::fabric);
+        b.box ({ g.x0, y0, g.z - t }, { g.x0 + t, y1, g.z + t }, Mat::beam);
+        b.box ({ g.x1 - t, y0, g.z - t }, { g.x1, y1, g.z + t }, Mat::beam);
+        b.box ({ g.x0, y1 - t, g.z - t }, { g.x1, y1, g.z + t }, Mat::beam);
+        b.box ({ g.x0, y0, g.z - t }, { g.x1, y0 + t, g.z + t }, Mat::beam);
+        for (double x : { g.x0 + 0.1, g.x1 - 0.1 })
+            b.box ({ x - 0.04, 0.0, g.z - 0.25 }, { x + 0.04, y0, g.z + 0.25 }, Mat::beam);
+    }
+
     // Pendant lamps: frosted globes on cords, and two wall lights beside the diffuser.
-    for (double z : { 2.4, 5.0, 7.6 })
-        for (double x : { -2.7, 0.0, 2.7 })
+    for (double z : { 3.0, 7.6, 11.6 })
+        for (double x : { -2.6, 0.0, 2.6 })
         {
             const double drop = ceiling - 1.15 + 0.12 * hashUnit ((int) (x * 10), (int) (z * 10), 3);
             const V3 c { x, drop, z };
@@ -632,7 +682,7 @@ void addRoomFixtures (Builder& b, Scene& scene)
             Light light;
             light.pos = c;
             light.radius = 0.16;
-            light.power = srgb (255, 196, 138) * 1.3;
+            light.power = srgb (255, 196, 138) * 2.0;
             scene.lights.push_back (light);
         }
 
@@ -648,19 +698,20 @@ void addRoomFixtures (Builder& b, Scene& scene)
         scene.lights.push_back (light);
     }
 
-    // A warm key light aimed at the kit, and a soft fill from behind the camera.
+    // A warm key light over the drummer's shoulder aimed at the kit, and a soft fill from the
+    // wall behind the kit.
     Light key;
-    key.pos = { 2.6, 4.3, 1.4 };
+    key.pos = { 1.4, 4.9, 2.4 };
     key.radius = 0.25;
     key.spot = true;
-    key.dir = normalised (V3 { 0.0, 0.6, 4.1 } - key.pos);
-    key.cosInner = std::cos (0.2);
-    key.cosOuter = std::cos (0.42);
-    key.power = srgb (255, 206, 150) * 38.0;
+    key.dir = normalised (kKitCentre + V3 { 0.0, 0.7, 0.0 } - key.pos);
+    key.cosInner = std::cos (0.22);
+    key.cosOuter = std::cos (0.45);
+    key.power = srgb (255, 206, 150) * 40.0;
     scene.lights.push_back (key);
 
     Light fill;
-    fill.pos = { -1.5, 3.2, -2.4 };
+    fill.pos = { 0.5, 3.0, 0.5 };
     fill.radius = 0.6;
     fill.power = srgb (255, 220, 180) * 1.5;
     scene.lights.push_back (fill);
@@ -669,6 +720,10 @@ void addRoomFixtures (Builder& b, Scene& scene)
 void addDrumKit (Builder& b)
 {
     constexpr double floorY = kRugTop;
+
+    // The kit below is laid out around (0, 4.1) with its front towards -z, then turned round
+    // to face down the room from its place.
+    b.place (true, { 0.0, 0.0, 4.1 }, kKitCentre);
 
     // Bass drum, 22 x 16 inches, front head towards the camera.
     const double kickR = 0.279, kickDepth = 0.41, kickFront = 3.78;
@@ -759,6 +814,13 @@ void addDrumKit (Builder& b)
     b.cylinder ({ 0.08, 0.5, 5.0 }, { 0.0, 1.0, 0.0 }, 0.08, 0.19, Mat::leather);
     b.tube ({ 0.08, 0.2, 5.0 }, { 0.08, 0.5, 5.0 }, 0.02, Mat::blackStand);
     b.tripod ({ 0.08, floorY, 5.0 }, 0.22, 0.3, 0.2, Mat::blackStand);
+
+    // Bass-drum pedal: footboard, shaft and felt beater against the batter head.
+    b.box ({ -0.045, floorY, kickFront + kickDepth + 0.03 }, { 0.045, floorY + 0.03, kickFront + kickDepth + 0.3 }, Mat::blackStand);
+    b.tube ({ 0.0, floorY + 0.05, kickFront + kickDepth + 0.06 }, { 0.0, 0.32, kickFront + kickDepth + 0.05 }, 0.004, Mat::chrome);
+    b.sphere ({ 0.0, 0.32, kickFront + kickDepth + 0.04 }, 0.028, Mat::headCoated);
+
+    b.place (false);
 }
 
 /** A cable lying on the floor along a smooth curve through the given points. */
@@ -783,14 +845,14 @@ void addCable (Builder& b, const std::vector<V3>& points)
 
 void addMicrophones (Builder& b)
 {
-    constexpr double floorY = kRugTop;
+    const V3 kitAim = kKitCentre + V3 { 0.0, 0.7, 0.0 };
 
-    // Close ribbon microphone in front of the kit, on a short stand with a boom.
+    // Close ribbon: 0.92 m in front of the kit at 1.1 m height, facing it, on a boom stand.
     {
-        const V3 foot { 0.62, floorY, 2.98 };
-        const double top = 0.66;
+        const V3 mic { -0.6, 1.1, 5.1 };
+        const V3 foot { -0.2, kRugTop, 5.5 };
+        const double top = 0.86;
         b.stand (foot, top, Mat::blackStand, 0.28, 1.1);
-        const V3 mic { 0.24, 0.86, 3.12 };
         b.boom ({ foot.x, top, foot.z }, mic - V3 { 0.0, 0.17, 0.0 }, Mat::blackStand);
         b.tube (mic - V3 { 0.0, 0.17, 0.0 }, mic - V3 { 0.0, 0.085, 0.0 }, 0.007, Mat::blackStand);
         b.tube (mic - V3 { 0.0, 0.065, 0.0 }, mic + V3 { 0.0, 0.065, 0.0 }, 0.05, Mat::ribbonGrille, false);
@@ -800,18 +862,18 @@ void addMicrophones (Builder& b)
         for (double side : { -1.0, 1.0 })
             b.tube (mic + V3 { side * 0.058, -0.1, 0.0 }, mic + V3 { side * 0.058, 0.01, 0.0 }, 0.006, Mat::micBlack);
         b.tube (mic + V3 { -0.058, -0.1, 0.0 }, mic + V3 { 0.058, -0.1, 0.0 }, 0.006, Mat::micBlack);
-        addCable (b, { V3 { foot.x, floorY + 0.004, foot.z }, { 0.75, floorY + 0.004, 2.6 }, { 0.55, 0.004, 2.0 },
-                       { 0.75, 0.004, 1.3 }, { 0.6, 0.004, 0.4 } });
+        addCable (b, { V3 { foot.x, kRugTop + 0.004, foot.z }, { 0.4, kRugTop + 0.004, 5.9 }, { 1.9, 0.004, 5.6 },
+                       { 3.2, 0.004, 4.4 }, { 4.2, 0.004, 2.6 } });
     }
 
-    // Coincident XY pair of small condensers above the kit, on a tall boom stand.
+    // Coincident XY pair of small cardioids at +-45 degrees, 3.04 m from the kit at 1.8 m height.
     {
-        const V3 foot { -0.78, 0.0, 2.85 };
-        const double top = 1.7;
+        const V3 pair { -0.6, 1.8, 7.1 };
+        const V3 foot { -0.05, 0.0, 7.5 };
+        const double top = 1.55;
         b.stand (foot, top, Mat::blackStand, 0.36, 0.7);
-        const V3 pair { -0.14, 1.94, 3.28 };
         b.boom ({ foot.x, top, foot.z }, pair - V3 { 0.0, 0.06, 0.0 }, Mat::blackStand);
-        const V3 aim = normalised (V3 { 0.0, 0.75, 4.1 } - pair);
+        const V3 aim = normalised (kitAim - pair);
         const V3 side = normalised (cross ({ 0.0, 1.0, 0.0 }, aim));
         const V3 upish = normalised (cross (aim, side));
         b.tube (pair - V3 { 0.0, 0.06, 0.0 }, pair, 0.008, Mat::blackStand);
@@ -822,42 +884,44 @@ void addMicrophones (Builder& b)
             const V3 tip = pair + upish * (k == 0 ? 0.012 : -0.012) + aim * 0.02;
             b.pencilMic (tip, dir);
         }
-        addCable (b, { V3 { foot.x, 0.004, foot.z }, { -1.2, 0.004, 2.6 }, { -1.0, 0.004, 1.6 }, { -1.2, 0.004, 0.8 } });
+        addCable (b, { V3 { foot.x, 0.004, foot.z }, { 0.8, 0.004, 7.2 }, { 2.2, 0.004, 6.4 }, { 3.4, 0.004, 4.6 },
+                       { 4.3, 0.004, 2.8 } });
     }
 
-    // Spaced pair of large-diaphragm valve condensers further back in the room, behind the kit.
-    for (double side : { -1.0, 1.0 })
+    // ORTF pair of valve cardioids, 17 cm apart at +-55 degrees, 6.56 m from the kit at 2.3 m.
     {
-        const V3 foot { side * 2.2, 0.0, 6.5 };
-        const double top = 1.8;
-        b.stand (foot, top, Mat::blackStand, 0.36, 0.2 + side);
-        const V3 mic { side * 2.02, 2.08, 6.24 };
-        b.boom ({ foot.x, top, foot.z }, mic - V3 { 0.0, 0.11, 0.0 }, Mat::blackStand);
-        // shock mount: two rings around the body
-        for (double y : { -0.04, 0.07 })
-            b.tube (mic + V3 { 0.0, y, 0.0 }, mic + V3 { 0.0, y + 0.012, 0.0 }, 0.052, Mat::micBlack, false);
-        b.tube (mic - V3 { 0.0, 0.11, 0.0 }, mic - V3 { 0.0, 0.04, 0.0 }, 0.006, Mat::micBlack);
-        b.tube (mic - V3 { 0.0, 0.08, 0.0 }, mic + V3 { 0.0, 0.08, 0.0 }, 0.029, Mat::micChampagne);
-        b.tube (mic + V3 { 0.0, 0.08, 0.0 }, mic + V3 { 0.0, 0.14, 0.0 }, 0.031, Mat::grille, false);
-        b.cylinder (mic + V3 { 0.0, 0.075, 0.0 }, { 0.0, 1.0, 0.0 }, 0.01, 0.0315, Mat::chrome);
-        b.sphere (mic + V3 { 0.0, 0.14, 0.0 }, 0.031, Mat::grille);
-        addCable (b, { V3 { foot.x, 0.004, foot.z }, { side * 2.5, 0.004, 5.9 }, { side * 2.4, 0.004, 4.6 },
-                       { side * 2.6, 0.004, 3.0 }, { side * 2.3, 0.004, 1.0 } });
+        const V3 centre { -0.3, 2.3, 10.6 };
+        const V3 foot { -0.3, 0.0, 10.6 };
+        b.stand (foot, 2.22, Mat::blackStand, 0.4, 0.3);
+        const V3 aim = normalised (kitAim - centre);
+        const V3 side = normalised (cross ({ 0.0, 1.0, 0.0 }, aim));
+        b.tube (centre - V3 { 0.0, 0.09, 0.0 }, centre - V3 { 0.0, 0.03, 0.0 }, 0.008, Mat::blackStand);
+        b.tube (centre - side * 0.13 - V3 { 0.0, 0.03, 0.0 }, centre + side * 0.13 - V3 { 0.0, 0.03, 0.0 }, 0.009, Mat::blackStand);
+        for (double s : { -1.0, 1.0 })
+        {
+            const double a = s * 55.0 * kPi / 180.0;
+            const V3 dir = aim * std::cos (a) + side * std::sin (a);
+            const V3 capsule = centre + side * (s * 0.085) + dir * 0.09;
+            b.tube (capsule - dir * 0.24, capsule - dir * 0.045, 0.019, Mat::micChampagne);
+            b.tube (capsule - dir * 0.045, capsule, 0.02, Mat::grille);
+            b.tube (centre + side * (s * 0.085) - V3 { 0.0, 0.03, 0.0 }, capsule - dir * 0.14, 0.006, Mat::micBlack);
+        }
+        addCable (b, { V3 { foot.x, 0.004, foot.z }, { 1.0, 0.004, 10.2 }, { 2.6, 0.004, 9.0 }, { 3.8, 0.004, 6.5 },
+                       { 4.4, 0.004, 3.0 } });
     }
 
-    // Dynamic microphone in the back-left corner, aimed at the kit.
+    // Dynamic omni 0.6 m out of the far right corner at 1.4 m height, aimed at the kit.
     {
-        const V3 foot { -4.5, 0.0, 8.6 };
-        const double top = 0.92;
-        b.stand (foot, top, Mat::blackStand, 0.3, 0.0);
-        const V3 tip { -4.38, 1.0, 8.49 };
-        const V3 dir = normalised (V3 { 0.0, 0.6, 4.1 } - tip);
-        b.boom ({ foot.x, top, foot.z }, tip - dir * 0.14, Mat::blackStand);
+        const V3 tip { 4.3, 1.4, 14.0 };
+        const V3 dir = normalised (kitAim - tip);
+        const V3 foot { 4.42, 0.0, 14.18 };
+        const double top = 1.2;
+        b.stand (foot, top, Mat::blackStand, 0.26, 0.5);
+        b.boom ({ foot.x, top, foot.z }, tip - dir * 0.15, Mat::blackStand, 0.15);
         b.tube (tip - dir * 0.16, tip - dir * 0.05, 0.028, Mat::micGrey);
         b.tube (tip - dir * 0.05, tip, 0.03, Mat::grille, false);
         b.sphere (tip, 0.03, Mat::grille);
-        addCable (b, { V3 { foot.x, 0.004, foot.z }, { -4.1, 0.004, 7.9 }, { -3.5, 0.004, 7.6 }, { -2.0, 0.004, 6.2 },
-                       { -1.6, 0.004, 5.2 } });
+        addCable (b, { V3 { foot.x, 0.004, foot.z }, { 4.5, 0.004, 12.5 }, { 4.55, 0.004, 8.0 }, { 4.5, 0.004, 3.0 } });
     }
 }
 } // namespace
@@ -865,15 +929,17 @@ void addMicrophones (Builder& b)
 Scene buildLiveRoom()
 {
     Scene scene;
-    scene.room = { { -5.0, 0.0, -3.0 }, { 5.0, 4.6, 9.5 } };
-    scene.camera.pos = { 0.2, 1.12, 0.55 };
-    scene.camera.yawRadians = -0.035;
-    scene.camera.pitchRadians = 0.05;
-    scene.camera.focalOfWidth = 0.62;
-    scene.camera.horizonOfHeight = 0.52;
+    // The room of the acoustic model: 14.6 m long, 9.8 m wide, 5.4 m high; the kit stands 4.2 m
+    // from the wall behind it, and the camera looks past the drummer's seat down the room.
+    scene.room = { { -4.9, 0.0, 0.0 }, { 4.9, 5.4, 14.6 } };
+    scene.camera.pos = { 0.5, 1.58, 1.05 };
+    scene.camera.yawRadians = -0.1;
+    scene.camera.pitchRadians = 0.0;
+    scene.camera.focalOfWidth = 0.58;
+    scene.camera.horizonOfHeight = 0.4;
 
     Builder b (scene);
-    b.box ({ -1.75, 0.0, 2.75 }, { 1.85, kRugTop, 5.75 }, Mat::rug);
+    b.box ({ kKitCentre.x - 2.25, 0.0, kKitCentre.z - 2.0 }, { kKitCentre.x + 2.25, kRugTop, kKitCentre.z + 2.0 }, Mat::rug);
     addRoomFixtures (b, scene);
     addDrumKit (b);
     addMicrophones (b);

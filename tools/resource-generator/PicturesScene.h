@@ -37,7 +37,8 @@ enum class Mat : uint8_t
     globe,
     bulb,
     brass,
-    cable
+    cable,
+    fabric
 };
 
 struct Ray
