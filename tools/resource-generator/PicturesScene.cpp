@@ -725,7 +725,7 @@ void addDrumKit (Builder& b)
     // to face down the room from its place.
     b.place (true, { 0.0, 0.0, 4.1 }, kKitCentre);
 
-    // Bass drum, 22 x 16 inches, front head towards the camera.
+    // Bass drum, 22 x 16 inches, front head towards -z here (down the room once turned).
     const double kickR = 0.279, kickDepth = 0.41, kickFront = 3.78;
     const V3 kickFrontCentre { 0.0, floorY + kickR + 0.004, kickFront };
     b.drum (kickFrontCentre, { 0.0, 0.0, 1.0 }, kickR, kickDepth, Mat::lacquer, Mat::headKickFront, Mat::headCoated,
