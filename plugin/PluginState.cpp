@@ -29,6 +29,10 @@
 // reads the slot under the lock and sets the parameters after releasing it. The lock is never
 // taken on the audio thread, and the framework's own state lock is only ever taken inside it,
 // never around it.
+// The slot writers (saveSnapshot, setSnapshotName, recallSnapshot) belong to the message thread:
+// the framework's parameter-state timer writes parameter values into the same tree there, under a
+// lock of its own that we cannot take, and every write anywhere in the tree walks the root's
+// listener list. Reading a slot is safe from any thread.
 
 #include "PluginProcessor.h"
 
