@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "engine/DelayLine.h"
 #include "engine/IRSlot.h"
 #include "engine/MicChannel.h"
 #include "engine/Parameters.h"
@@ -28,6 +29,8 @@ public:
     using MicParamPointers = tolvane::MicParamPointers;
     using GlobalParamPointers = tolvane::GlobalParamPointers;
     using Smoothed = juce::LinearSmoothedValue<float>;
+    using PreDelayLine = tolvane::DelayLine<juce::dsp::DelayLineInterpolationTypes::Linear>;
+    using ModDelayLine = tolvane::DelayLine<juce::dsp::DelayLineInterpolationTypes::Lagrange3rd>;
 
     static constexpr int kNumMics = tolvane::kNumMics;
 
@@ -106,15 +109,9 @@ public:
     std::array<IRSlot, kNumMics> irSlots;
     std::atomic<bool> irDirty { true };
     juce::CriticalSection processorLock;
-    std::array<juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>, 2> preDelayLines {
-        { juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> (96000),
-          juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> (96000) }
-    };
+    std::array<PreDelayLine, 2> preDelayLines { { PreDelayLine (96000), PreDelayLine (96000) } };
     Smoothed preDelaySamples { 0.0f };
-    std::array<juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd>, 2> modDelayLines {
-        { juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd> (4096),
-          juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd> (4096) }
-    };
+    std::array<ModDelayLine, 2> modDelayLines { { ModDelayLine (4096), ModDelayLine (4096) } };
     float modPhase = 0.0f;
     MicChannel::Filter masterBassFilter, masterTrebleFilter, masterBrightnessFilter;
     float lastMasterBassDb = 1.0e9f, lastMasterTrebleDb = 1.0e9f, lastMasterBrightnessDb = 1.0e9f;

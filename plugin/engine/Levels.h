@@ -39,12 +39,12 @@ inline void updatePeakMeter (std::atomic<float>& meter, float peak) noexcept
     meter.exchange (old < peak ? peak : old * 0.88f);
 }
 
-/** Replaces every infinity and NaN in `samples` by 0. */
+/** Replaces every infinity and NaN in `samples` by 0. (x - x is 0 exactly when x is finite; an
+    infinity or a NaN gives NaN, which equals nothing. Written this way the loop vectorises.) */
 inline void zeroNonFinite (float* samples, int numSamples) noexcept
 {
     for (int i = 0; i < numSamples; ++i)
-        if (! std::isfinite (samples[i]))
-            samples[i] = 0.0f;
+        samples[i] = (samples[i] - samples[i] == 0.0f) ? samples[i] : 0.0f;
 }
 
 } // namespace tolvane

@@ -213,27 +213,38 @@ void MicChannel::compress (const MicParamPointers& params, int numSamples, doubl
     const float makeupGain = std::pow (10.0f, makeupDb / 20.0f);
     const bool compressing = slope != 0.0f;
 
-    const auto run = [&] (float* x, float& env, float& gain)
+    // One channel's step for one sample: the detector, the target, the smoothed gain.
+    const auto step = [&] (float& x, float& env, float& gain)
     {
-        for (int i = 0; i < numSamples; ++i)
+        env = env + (x * x - env) * cd;
+
+        float target = makeupGain;
+        if (compressing)
         {
-            env = env + (x[i] * x[i] - env) * cd;
-
-            float target = makeupGain;
-            if (compressing)
-            {
-                const float over = 10.0f * std::log10 (env + 1.0e-12f) - threshDb;
-                if (over > 0.0f)
-                    target = std::pow (10.0f, (over * slope + makeupDb) / 20.0f);
-            }
-
-            gain = gain + (target - gain) * (target < gain ? ca : cr);
-            x[i] = x[i] * gain;
+            const float over = 10.0f * std::log10 (env + 1.0e-12f) - threshDb;
+            if (over > 0.0f)
+                target = std::pow (10.0f, (over * slope + makeupDb) / 20.0f);
         }
+
+        gain = gain + (target - gain) * (target < gain ? ca : cr);
+        x = x * gain;
     };
 
-    run (buffer.getWritePointer (0), compEnvL, compGainL);
-    run (buffer.getWritePointer (1), compEnvR, compGainR);
+    // Unlinked: the two sides share nothing, so they run side by side.
+    auto* left = buffer.getWritePointer (0);
+    auto* right = buffer.getWritePointer (1);
+    float envL = compEnvL, envR = compEnvR, gainL = compGainL, gainR = compGainR;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        step (left[i], envL, gainL);
+        step (right[i], envR, gainR);
+    }
+
+    compEnvL = envL;
+    compEnvR = envR;
+    compGainL = gainL;
+    compGainR = gainR;
 }
 
 void MicChannel::resetSaturationMemories()
