@@ -79,7 +79,8 @@ struct SizeClass
             for (auto& slot : slots)
             {
                 void* expected = nullptr;
-                if (slot.compare_exchange_strong (expected, block, std::memory_order_release, std::memory_order_relaxed))
+                if (slot.compare_exchange_strong (expected, block, std::memory_order_release,
+                                                  std::memory_order_relaxed))
                     return;
             }
     }

@@ -51,14 +51,16 @@ bool TolvaneProcessor::processInput (juce::AudioBuffer<float>& chunk, int numIn,
         chunk.copyFrom (1, 0, chunk, 0, 0, n);
 
     for (int ch = 0; ch < 2; ++ch)
-        juce::FloatVectorOperations::clip (dryBuffer.getWritePointer (ch), chunk.getReadPointer (ch), -kDryClip, kDryClip, n);
+        juce::FloatVectorOperations::clip (dryBuffer.getWritePointer (ch), chunk.getReadPointer (ch), -kDryClip,
+                                           kDryClip, n);
 
     const float inPeak = juce::jmax (tolvane::absolutePeak (dryBuffer.getReadPointer (0), n),
                                      tolvane::absolutePeak (dryBuffer.getReadPointer (1), n));
     tolvane::updatePeakMeter (inputPeak, inPeak);
 
     // Pre-delay: the length ramps over 50 ms, read back with linear interpolation.
-    preDelaySamples.setTargetValue ((float) ((double) tolvane::valueOf (globalParams.predelay) * 0.001 * currentSampleRate));
+    const double preDelayMs = tolvane::valueOf (globalParams.predelay);
+    preDelaySamples.setTargetValue ((float) (preDelayMs * 0.001 * currentSampleRate));
 
     auto* dryL = dryBuffer.getWritePointer (0);
     auto* dryR = dryBuffer.getWritePointer (1);

@@ -57,10 +57,12 @@ void TolvaneProcessor::processMasterSection (int numSamples)
     if (isOn (globalParams.eqOn))
     {
         using tolvane::Shelf;
-        tolvane::updateShelf (masterBassFilter, lastMasterBassDb, valueOf (globalParams.bass), Shelf::bass, currentSampleRate);
-        tolvane::updateShelf (masterTrebleFilter, lastMasterTrebleDb, valueOf (globalParams.treble), Shelf::treble, currentSampleRate);
-        tolvane::updateShelf (masterBrightnessFilter, lastMasterBrightnessDb, valueOf (globalParams.brightness), Shelf::bright,
-                              currentSampleRate);
+        using tolvane::updateShelf;
+        const double rate = currentSampleRate;
+        updateShelf (masterBassFilter, lastMasterBassDb, valueOf (globalParams.bass), Shelf::bass, rate);
+        updateShelf (masterTrebleFilter, lastMasterTrebleDb, valueOf (globalParams.treble), Shelf::treble, rate);
+        updateShelf (masterBrightnessFilter, lastMasterBrightnessDb, valueOf (globalParams.brightness), Shelf::bright,
+                     rate);
 
         tolvane::runShelves (masterBassFilter, masterTrebleFilter, masterBrightnessFilter, mixBus, n);
     }

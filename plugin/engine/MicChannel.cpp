@@ -165,7 +165,8 @@ void MicChannel::highPass (const MicParamPointers& params, int numSamples, doubl
         // Switching on (or a new rate) rebuilds the coefficients; the filter's state carries on.
         if (hpfSampleRate != sampleRate || ! hpfActive)
         {
-            *hpfFilter.state = juce::dsp::IIR::ArrayCoefficients<float>::makeHighPass (sampleRate, kHighPassHz, kHighPassQ);
+            using Maker = juce::dsp::IIR::ArrayCoefficients<float>;
+            *hpfFilter.state = Maker::makeHighPass (sampleRate, kHighPassHz, kHighPassQ);
             hpfSampleRate = sampleRate;
         }
 

@@ -57,8 +57,8 @@ inline void runFilter (StereoFilter& filter, juce::AudioBuffer<float>& buffer, i
 
 /** Runs the first `numSamples` of a stereo buffer through the bass, treble and bright shelves in
     that order, in place. */
-inline void runShelves (StereoFilter& bass, StereoFilter& treble, StereoFilter& bright, juce::AudioBuffer<float>& buffer,
-                        int numSamples)
+inline void runShelves (StereoFilter& bass, StereoFilter& treble, StereoFilter& bright,
+                        juce::AudioBuffer<float>& buffer, int numSamples)
 {
     if (numSamples <= 0)
         return;

@@ -36,7 +36,8 @@ public:
 
     /** Runs both channels through `count` filters in series (filters[0] first), in place. Each
         filter sees exactly the input it would see if the filters ran one after the other. */
-    static void processCascade (StereoBiquad* const* filters, int count, float* left, float* right, int numSamples) noexcept
+    static void processCascade (StereoBiquad* const* filters, int count, float* left, float* right,
+                                int numSamples) noexcept
     {
         constexpr int kMaxCascade = 4;
         jassert (count <= kMaxCascade);

@@ -217,6 +217,17 @@ TEST (SignalRoad, NonFiniteInputCountsAsSilence)
     }
 }
 
+TEST (SignalRoad, ANaNBornInsideTheRoadNeverReachesTheOutput)
+{
+    // A strip whose compressor gain has gone bad poisons the wet road; the output stage still
+    // hands the host only finite samples.
+    Harness h;
+    h.processor.mics[1].compGainL = kNaN;
+    auto buffer = noise (2, 4 * kBlock, 37);
+    h.run (buffer);
+    expectFiniteAndBounded (buffer);
+}
+
 TEST (SignalRoad, NonFiniteSidechainKeyCountsAsSilence)
 {
     // Channels 0-1 main input, 2-3 the sidechain key.
