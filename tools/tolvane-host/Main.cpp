@@ -5,6 +5,7 @@
 //   tolvane-host demo        BUNDLE --out OUT.wav [options]
 //   tolvane-host conformance BUNDLE
 //   tolvane-host state-roundtrip BUNDLE [--settle SECONDS]
+//   tolvane-host patterns    BUNDLE [--only STEP ...]   (host call patterns; see HostPatterns.cpp)
 //
 // Render options: --set id=value (repeatable; "decay=60", "m0_mute=0", "tailType=17"), --rate HZ
 // (the input file's rate by default; 48000 for the demo), --block N (the prepared block size),
@@ -187,6 +188,8 @@ int run (int argc, char* argv[])
         return host::commandConformance (*plugin);
     if (command == "state-roundtrip")
         return host::commandStateRoundTrip (*plugin, args.positional[1], args);
+    if (command == "patterns")
+        return host::commandPatterns (*plugin, args.positional[1], args);
 
     return fail ("unknown command " + command);
 }

@@ -1,0 +1,8 @@
+# What real hosts do over a session, through the VST3 interface on the built bundle: activations at
+# every rate and block size, parameter flushes, bypass mid-stream, the sidechain switched between
+# activations, mono and stereo inputs, sessions loaded and the editor opened while audio runs, and
+# fresh instances that leave nothing behind. The editor step needs a display (scripts/test.sh runs
+# CTest under xvfb-run) and is skipped, saying so, without one.
+add_test(NAME host.patterns
+         COMMAND ${TOLVANE_TEST_HOST} patterns ${TOLVANE_TEST_BUNDLE})
+set_tests_properties(host.patterns PROPERTIES TIMEOUT 180)

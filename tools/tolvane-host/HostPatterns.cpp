@@ -1,0 +1,961 @@
+// `patterns`: what real hosts do to a plug-in over a session, in one run through the VST3 interface of
+// the built bundle:
+//   - activate and deactivate again and again at every common sample rate and block size (odd sizes
+//     too), with mono and stereo inputs, the sidechain switched on and off between activations, every
+//     microphone open, tail programs on, and automation arriving while the audio thread runs;
+//   - empty blocks (parameter flushes) between normal ones;
+//   - bypass switched on and off mid-stream, through the bypass parameter and processBlockBypassed;
+//   - a sidechain key that ducks the wet signal;
+//   - sessions (and a foreign blob) loaded while the audio thread runs;
+//   - the editor opened and closed while the audio thread runs (needs a display);
+//   - fresh instances loaded, used and destroyed, leaving no thread and no memory behind.
+// After every block the output must be finite and within +-4; a bypassed block must give back its
+// input (a mono input on both channels). Prepare and release never overlap processing (hosts
+// guarantee that); automation, state loads and the editor do.
+
+#include "Commands.h"
+
+#include <malloc.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+namespace host
+{
+namespace
+{
+constexpr float kOutputBound = 4.0f;
+
+size_t heapInUse()
+{
+    const auto info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+void sleepMs (int ms) { std::this_thread::sleep_for (std::chrono::milliseconds (ms)); }
+
+/** Failed checks from any thread; the first few dozen are printed as they happen. */
+class Checker
+{
+public:
+    bool expect (bool condition, const juce::String& what)
+    {
+        if (! condition)
+            fail (what);
+        return condition;
+    }
+
+    void fail (const juce::String& what)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        if (++failures <= 40)
+            std::cerr << "FAILED: " << what << std::endl;
+    }
+
+    int count() const { return failures.load(); }
+
+private:
+    std::mutex mutex;
+    std::atomic<int> failures { 0 };
+};
+
+//==============================================================================
+enum class Signal
+{
+    groove,  // the drum groove
+    noise,   // white noise at -12 dBFS
+    hot,     // the groove 12 dB up, peaks well above full scale
+    hostile, // the groove with stray NaNs, infinities and huge values, as a broken upstream plug-in sends
+};
+
+/** The audio a host feeds: the programme on the main input, a key on the sidechain. */
+class Feed
+{
+public:
+    Feed (double sampleRate, Signal kind, int seed)
+        : groove (synthesiseDrumGroove (sampleRate)), signal (kind), random (seed),
+          position (random.nextInt (groove.getNumSamples())), keyPosition (random.nextInt (groove.getNumSamples()))
+    {
+    }
+
+    /** Fills channels [0, main) with the programme and [main, main + side) with the key, n samples. */
+    void fill (juce::AudioBuffer<float>& block, int n, int mainChannels, int sideChannels)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const int g = (position + i) % groove.getNumSamples();
+            const int k = (keyPosition + i) % groove.getNumSamples();
+            for (int ch = 0; ch < mainChannels; ++ch)
+                block.setSample (ch, i, programme (ch, g));
+            for (int ch = 0; ch < sideChannels; ++ch)
+                block.setSample (mainChannels + ch, i, 1.4f * groove.getSample (ch, k));
+        }
+        position = (position + n) % groove.getNumSamples();
+        keyPosition = (keyPosition + n) % groove.getNumSamples();
+    }
+
+private:
+    float programme (int channel, int index)
+    {
+        const float g = groove.getSample (juce::jmin (channel, 1), index);
+        switch (signal)
+        {
+            case Signal::groove: return g;
+            case Signal::noise: return 0.25f * (random.nextFloat() * 2.0f - 1.0f);
+            case Signal::hot: return 4.0f * g;
+            case Signal::hostile:
+            {
+                const int r = random.nextInt (4000);
+                if (r == 0) return std::numeric_limits<float>::quiet_NaN();
+                if (r == 1) return std::numeric_limits<float>::infinity();
+                if (r == 2) return -std::numeric_limits<float>::infinity();
+                if (r == 3) return 1.0e30f;
+                return g;
+            }
+        }
+        return g;
+    }
+
+    juce::AudioBuffer<float> groove;
+    Signal signal;
+    juce::Random random;
+    int position, keyPosition;
+};
+
+//==============================================================================
+/** One host's audio callback for the current activation: fills a block, hands it to the plug-in and
+    checks what comes back. Used by one thread at a time. */
+class Player
+{
+public:
+    Player (juce::AudioPluginInstance& p, Checker& c) : plugin (p), check (c) {}
+
+    /** Sets up for the activation just prepared; allocates, so it runs before the audio starts. */
+    void start (double sampleRate, int maxBlock, Signal signal, int seed)
+    {
+        mainChannels = plugin.getChannelCountOfBus (true, 0);
+        sideChannels = plugin.getBusCount (true) > 1 ? plugin.getChannelCountOfBus (true, 1) : 0;
+        channels = juce::jmax (2, mainChannels + sideChannels, plugin.getTotalNumOutputChannels());
+        block.setSize (channels, maxBlock);
+        input.setSize (2, maxBlock);
+        feed = std::make_unique<Feed> (sampleRate, signal, seed);
+        rate = sampleRate;
+    }
+
+    enum class Call
+    {
+        process,         // processBlock
+        bypassed,        // processBlockBypassed (the host bypasses the plug-in)
+        processBypassed, // processBlock while the bypass parameter is on
+    };
+
+    /** One host block of n samples (0 is a parameter flush). Returns whether the output equals the
+        input on both channels (a mono input on both). */
+    bool run (int n, Call call, const char* step)
+    {
+        block.setSize (channels, n, false, false, true);
+        block.clear();
+        feed->fill (block, n, mainChannels, sideChannels);
+        for (int ch = 0; ch < 2; ++ch)
+            input.copyFrom (ch, 0, block, juce::jmin (ch, mainChannels - 1), 0, n);
+
+        if (call == Call::bypassed)
+            plugin.processBlockBypassed (block, midi);
+        else
+            plugin.processBlock (block, midi);
+        ++blocksProcessed;
+        samplesProcessed += n;
+
+        const bool passedThrough = equalsInput (n);
+        if (call != Call::process)
+            check.expect (passedThrough, juce::String (step) + ": a bypassed block of " + juce::String (n)
+                                             + " samples gives back its input ("
+                                             + juce::String (mainChannels == 1 ? "mono input on both channels" : "stereo")
+                                             + ")");
+        else
+            checkOutput (n, step);
+        return passedThrough;
+    }
+
+    /** Blocks of n samples for `seconds` of audio, paced to real time (`pace` 1) or faster. */
+    void runFor (double seconds, int n, double pace, const std::atomic<bool>& stop, const char* step)
+    {
+        const auto started = std::chrono::steady_clock::now();
+        double audioSeconds = 0.0;
+        while (audioSeconds < seconds && ! stop.load())
+        {
+            run (n, Call::process, step);
+            audioSeconds += n / rate;
+            if (pace > 0.0)
+                std::this_thread::sleep_until (started + std::chrono::microseconds ((juce::int64) (audioSeconds / pace * 1.0e6)));
+        }
+    }
+
+    /** The peak of channels 0 and 1 over the last block. */
+    float lastPeak() const
+    {
+        float peak = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < block.getNumSamples(); ++i)
+                peak = juce::jmax (peak, std::abs (block.getSample (ch, i)));
+        return peak;
+    }
+
+    juce::int64 blocksProcessed = 0, samplesProcessed = 0;
+
+private:
+    void checkOutput (int n, const char* step)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < n; ++i)
+            {
+                const float s = block.getSample (ch, i);
+                if (! std::isfinite (s) || std::abs (s) > kOutputBound)
+                {
+                    check.fail (juce::String (step) + ": output sample " + juce::String (i) + " of channel "
+                                + juce::String (ch) + " in a block of " + juce::String (n) + " is " + juce::String (s)
+                                + " (at " + juce::String (rate) + " Hz, main " + juce::String (mainChannels)
+                                + " ch, sidechain " + juce::String (sideChannels) + " ch)");
+                    return;
+                }
+            }
+    }
+
+    bool equalsInput (int n) const
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < n; ++i)
+            {
+                const float in = input.getSample (ch, i), out = block.getSample (ch, i);
+                if (! (in == out || (std::isnan (in) && std::isnan (out))))
+                    return false;
+            }
+        return true;
+    }
+
+    juce::AudioPluginInstance& plugin;
+    Checker& check;
+    juce::AudioBuffer<float> block, input;
+    juce::MidiBuffer midi;
+    std::unique_ptr<Feed> feed;
+    int mainChannels = 2, sideChannels = 0, channels = 2;
+    double rate = 48000.0;
+};
+
+/** A host's audio thread: runs `body` until it returns or stop() is called; the caller goes on. */
+class AudioThread
+{
+public:
+    explicit AudioThread (std::function<void (const std::atomic<bool>& stop)> body)
+        : thread ([this, b = std::move (body)]
+                  {
+                      b (stopFlag);
+                      done = true;
+                  })
+    {
+    }
+
+    ~AudioThread() { stop(); }
+
+    void stop()
+    {
+        stopFlag = true;
+        if (thread.joinable())
+            thread.join();
+    }
+
+    bool isDone() const { return done.load(); }
+
+private:
+    std::atomic<bool> stopFlag { false }, done { false };
+    std::thread thread;
+};
+
+//==============================================================================
+juce::AudioProcessorParameter& param (juce::AudioPluginInstance& plugin, const juce::String& id)
+{
+    auto* p = findParameter (plugin, id);
+    if (p == nullptr)
+    {
+        std::cerr << "tolvane-host: the plug-in has no parameter " << id << std::endl;
+        std::exit (1);
+    }
+    return *p;
+}
+
+void set (juce::AudioPluginInstance& plugin, Checker& check, const juce::StringArray& settings)
+{
+    juce::String error;
+    check.expect (applySettings (plugin, settings, error), "settings " + settings.joinIntoString (", ") + ": " + error);
+}
+
+juce::StringArray allMicsOpen()
+{
+    juce::StringArray s;
+    for (int k = 0; k < 4; ++k)
+        s.add ("m" + juce::String (k) + "_mute=0");
+    return s;
+}
+
+/** Parameters a session moves while audio runs (the reloading "decay" and "size" among them), with
+    the range of normalised values automation sweeps. Mutes and solos stay as they are. */
+struct Automated
+{
+    const char* id;
+    float low, high;
+};
+const Automated kAutomated[] = {
+    { "predelay", 0.0f, 1.0f }, { "drywet", 0.0f, 1.0f },  { "width", 0.0f, 1.0f },     { "drive", 0.0f, 1.0f },
+    { "mod", 0.0f, 1.0f },      { "bass", 0.0f, 1.0f },    { "treble", 0.0f, 1.0f },    { "eqOn", 0.0f, 1.0f },
+    { "freeze", 0.0f, 1.0f },   { "output", 0.0f, 1.0f },  { "tailMix", 0.0f, 1.0f },   { "tailDamping", 0.0f, 1.0f },
+    { "decay", 0.0f, 1.0f },    { "size", 0.0f, 1.0f },    { "m0_gain", 0.5f, 1.0f },   { "m0_satDrive", 0.0f, 1.0f },
+    { "m1_thresh", 0.0f, 1.0f }, { "m1_ratio", 0.0f, 1.0f }, { "m2_pan", 0.0f, 1.0f },  { "m2_hpf", 0.0f, 1.0f },
+    { "m3_polarity", 0.0f, 1.0f }, { "m3_makeup", 0.0f, 1.0f }, { "m3_fader", 0.5f, 1.0f }, { "m1_bright", 0.0f, 1.0f },
+};
+
+/** Host-side parameter handles for the automated set, looked up once on the main thread. */
+std::vector<std::pair<juce::AudioProcessorParameter*, Automated>> automationTargets (juce::AudioPluginInstance& plugin)
+{
+    std::vector<std::pair<juce::AudioProcessorParameter*, Automated>> targets;
+    for (const auto& a : kAutomated)
+        targets.emplace_back (&param (plugin, a.id), a);
+    return targets;
+}
+
+void automateOnce (const std::vector<std::pair<juce::AudioProcessorParameter*, Automated>>& targets, juce::Random& random)
+{
+    const auto& [p, a] = targets[(size_t) random.nextInt ((int) targets.size())];
+    p->setValueNotifyingHost (a.low + (a.high - a.low) * random.nextFloat());
+}
+
+/** Lets the plug-in's asynchronous reload and the convolutions' loaders run while this thread waits. */
+void pumpFor (int ms)
+{
+    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && mm->isThisTheMessageThread())
+        mm->runDispatchLoopUntil (ms);
+    else
+        sleepMs (ms);
+}
+
+//==============================================================================
+struct Activation
+{
+    double rate;
+    int block, mainChannels, sideChannels, tailType;
+    Signal signal;
+};
+
+/** Every rate and block size at least once, rates twice, mono and stereo, the sidechain off, mono and
+    stereo, the tail off, algorithmic and several programs. */
+const Activation kActivations[] = {
+    { 44100.0, 512, 2, 0, 0, Signal::groove },  { 22050.0, 1, 1, 0, 1, Signal::groove },
+    { 48000.0, 16, 2, 2, 2, Signal::noise },    { 88200.0, 64, 1, 1, 0, Signal::groove },
+    { 96000.0, 256, 2, 0, 24, Signal::hot },    { 176400.0, 512, 2, 1, 1, Signal::groove },
+    { 192000.0, 1024, 1, 2, 12, Signal::noise }, { 44100.0, 4096, 2, 0, 0, Signal::groove },
+    { 48000.0, 37, 1, 0, 5, Signal::groove },   { 96000.0, 1000, 2, 2, 1, Signal::hostile },
+    { 22050.0, 4096, 1, 1, 0, Signal::noise },  { 192000.0, 1, 2, 0, 3, Signal::groove },
+    { 176400.0, 37, 1, 2, 0, Signal::groove },  { 88200.0, 1000, 2, 1, 17, Signal::hot },
+    { 48000.0, 512, 1, 0, 1, Signal::hostile }, { 44100.0, 64, 2, 2, 8, Signal::groove },
+};
+
+/** The block sizes a host delivers within one activation: mostly the full size, sometimes less, and
+    empty blocks that only flush parameters. */
+int hostBlockSize (int maxBlock, int index)
+{
+    switch (index % 10)
+    {
+        case 1: case 6: return 0;
+        case 3: return juce::jmax (1, maxBlock / 3) | 1;
+        case 5: return 1;
+        case 8: return juce::jmax (1, maxBlock - 1);
+        default: return maxBlock;
+    }
+}
+
+void activations (juce::AudioPluginInstance& plugin, Checker& check)
+{
+    Player player (plugin, check);
+    const auto targets = automationTargets (plugin);
+    juce::Random random (42);
+    int round = 0;
+
+    for (const auto& a : kActivations)
+    {
+        const juce::String where = "activation " + juce::String (round) + " (" + juce::String (a.rate) + " Hz, block "
+                                   + juce::String (a.block) + ", main " + juce::String (a.mainChannels) + " ch, sidechain "
+                                   + juce::String (a.sideChannels) + " ch, tail " + juce::String (a.tailType) + ")";
+
+        // Hosts change the layout and the rate only while the plug-in is inactive.
+        plugin.releaseResources();
+        if (! check.expect (setLayout (plugin, a.mainChannels, a.sideChannels), where + ": the layout is accepted"))
+            continue;
+
+        auto settings = allMicsOpen();
+        settings.add ("tailType=" + juce::String (a.tailType));
+        settings.add (a.sideChannels > 0 ? "duck=90" : "duck=40");
+        set (plugin, check, settings);
+
+        // Some hosts prepare twice without releasing in between, the second time with the real settings.
+        if (round % 5 == 2)
+            plugin.prepareToPlay (a.rate == 48000.0 ? 44100.0 : 48000.0, 2 * a.block);
+        // An offline bounce now and then.
+        plugin.setNonRealtime (round % 4 == 3);
+        plugin.prepareToPlay (a.rate, a.block);
+        player.start (a.rate, a.block, a.signal, 1000 + round);
+
+        // About a fifth of a second of audio, or at most 2500 host calls for the smallest blocks.
+        const int calls = juce::jlimit (12, 2500, (int) std::ceil (0.2 * a.rate / a.block) * 10 / 7);
+        const auto step = where.toStdString();
+        AudioThread audio ([&] (const std::atomic<bool>& stop)
+                           {
+                               for (int i = 0; i < calls && ! stop.load(); ++i)
+                                   player.run (hostBlockSize (a.block, i), Player::Call::process, step.c_str());
+                           });
+
+        // Automation from the host's side meanwhile, as a user moving controls would send it, and the
+        // tail length, which hosts ask for whenever they like.
+        while (! audio.isDone())
+        {
+            automateOnce (targets, random);
+            const double tail = plugin.getTailLengthSeconds();
+            check.expect (tail >= 3.99 && tail <= 12.01, where + ": a tail of 4 to 12 s, got " + juce::String (tail));
+            sleepMs (2);
+        }
+        audio.stop();
+        plugin.setNonRealtime (false);
+        ++round;
+    }
+
+    plugin.releaseResources();
+    std::cout << "patterns: " << round << " activations, " << player.blocksProcessed << " blocks ("
+              << player.samplesProcessed << " samples)" << std::endl;
+}
+
+/** Parameter changes delivered through empty blocks between normal ones, as hosts flush automation
+    while the transport is stopped; the reloading parameters among them. */
+void flushes (juce::AudioPluginInstance& plugin, Checker& check)
+{
+    plugin.releaseResources();
+    check.expect (setLayout (plugin, 2, 0), "flushes: stereo layout accepted");
+    plugin.prepareToPlay (48000.0, 128);
+    Player player (plugin, check);
+    player.start (48000.0, 128, Signal::groove, 7);
+
+    auto& tailType = param (plugin, "tailType");
+    auto& decay = param (plugin, "decay");
+    const auto targets = automationTargets (plugin);
+
+    AudioThread audio ([&] (const std::atomic<bool>&)
+                       {
+                           juce::Random random (8);
+                           for (int i = 0; i < 400; ++i)
+                           {
+                               automateOnce (targets, random);
+                               if (i % 7 == 0)
+                                   tailType.setValueNotifyingHost ((float) random.nextInt (25) / 24.0f);
+                               if (i % 11 == 0)
+                                   decay.setValueNotifyingHost (random.nextFloat());
+                               if (i % 50 == 0)
+                                   plugin.setCurrentProgram (0); // hosts with a program list send this
+                               player.run (0, Player::Call::process, "flushes");
+                               player.run (0, Player::Call::process, "flushes");
+                               player.run (i % 3 == 0 ? 128 : 37, Player::Call::process, "flushes");
+                           }
+                       });
+    audio.stop();
+    plugin.releaseResources();
+    std::cout << "patterns: 800 parameter flushes between " << player.blocksProcessed - 800 << " blocks" << std::endl;
+}
+
+/** Bypass switched on and off mid-stream, by the bypass parameter and by processBlockBypassed, with
+    mono and stereo inputs and with the sidechain on. */
+void bypass (juce::AudioPluginInstance& plugin, Checker& check)
+{
+    auto* bypassParam = plugin.getBypassParameter();
+    if (! check.expect (bypassParam != nullptr, "bypass: the plug-in offers the host a bypass parameter"))
+        return;
+
+    struct Case { int mainChannels, sideChannels; };
+    for (const auto c : { Case { 1, 0 }, Case { 2, 0 }, Case { 1, 2 }, Case { 2, 1 } })
+    {
+        const auto where = "bypass (main " + juce::String (c.mainChannels) + " ch, sidechain "
+                           + juce::String (c.sideChannels) + " ch)";
+        plugin.releaseResources();
+        if (! check.expect (setLayout (plugin, c.mainChannels, c.sideChannels), where + ": layout accepted"))
+            continue;
+        set (plugin, check, allMicsOpen());
+        plugin.prepareToPlay (48000.0, 256);
+        Player player (plugin, check);
+        player.start (48000.0, 256, Signal::groove, c.mainChannels * 10 + c.sideChannels);
+        const auto step = where.toStdString();
+
+        AudioThread audio ([&] (const std::atomic<bool>&)
+                           {
+                               using Call = Player::Call;
+                               const auto blocks = [&] (int count, Call call)
+                               {
+                                   bool allThrough = true;
+                                   for (int i = 0; i < count; ++i)
+                                       allThrough = player.run (hostBlockSize (256, i), call, step.c_str()) && allThrough;
+                                   return allThrough;
+                               };
+
+                               blocks (12, Call::process);
+                               bypassParam->setValueNotifyingHost (1.0f);
+                               blocks (12, Call::processBypassed);
+                               bypassParam->setValueNotifyingHost (0.0f);
+                               check.expect (! blocks (12, Call::process), where + ": processing resumes after the bypass parameter is switched off");
+                               blocks (12, Call::bypassed);
+                               check.expect (! blocks (12, Call::process), where + ": processing resumes after processBlockBypassed");
+
+                               // A user clicking the bypass button quickly.
+                               for (int i = 0; i < 24; ++i)
+                               {
+                                   const bool on = (i / 2) % 2 == 0;
+                                   bypassParam->setValueNotifyingHost (on ? 1.0f : 0.0f);
+                                   player.run (256, on ? Call::processBypassed : Call::process, step.c_str());
+                               }
+                               bypassParam->setValueNotifyingHost (0.0f);
+                               blocks (4, Call::process);
+                           });
+        audio.stop();
+    }
+    plugin.releaseResources();
+    std::cout << "patterns: bypass on and off mid-stream, mono and stereo, with and without sidechain" << std::endl;
+}
+
+/** The wet road's level from `input` with the sidechain key `key` (a settled activation). */
+float wetRms (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& key)
+{
+    const auto out = render (plugin, input, key, 512, 48000.0, 0.0);
+    const int from = 9600; // after the envelope has followed the key
+    double sum = 0.0;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = from; i < out.getNumSamples(); ++i)
+            sum += (double) out.getSample (ch, i) * out.getSample (ch, i);
+    return (float) std::sqrt (sum / (2.0 * juce::jmax (1, out.getNumSamples() - from)));
+}
+
+/** A sidechain key ducks the wet road, stereo and mono keys alike, and switching the sidechain off
+    again leaves a working plug-in. */
+void sidechainDucking (juce::AudioPluginInstance& plugin, Checker& check)
+{
+    juce::Random random (99);
+    juce::AudioBuffer<float> input (2, 24000), silentKey (2, 24000), loudKey (2, 24000);
+    silentKey.clear();
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+        {
+            input.setSample (ch, i, 0.25f * (random.nextFloat() * 2.0f - 1.0f));
+            loudKey.setSample (ch, i, random.nextFloat() * 2.0f - 1.0f);
+        }
+
+    for (const int sideChannels : { 2, 1 })
+    {
+        const auto where = "sidechain ducking (" + juce::String (sideChannels) + " ch key)";
+        plugin.releaseResources();
+        if (! check.expect (setLayout (plugin, 2, sideChannels), where + ": layout accepted"))
+            continue;
+        auto settings = allMicsOpen();
+        settings.addArray ({ "duck=100", "drywet=100", "tailType=0", "freeze=0", "output=0", "drive=0" });
+        set (plugin, check, settings);
+        prepareAndSettle (plugin, 48000.0, 512, 1.0);
+
+        const float open = wetRms (plugin, input, silentKey);
+        const float ducked = wetRms (plugin, input, loudKey);
+        check.expect (open > 1.0e-4f, where + ": the wet road sounds with a silent key, rms " + juce::String (open));
+        check.expect (ducked < 0.5f * open, where + ": a loud key ducks the wet road by more than 6 dB (rms "
+                                                + juce::String (open) + " -> " + juce::String (ducked) + ")");
+        std::cout << "patterns: " << where << ": wet rms " << open << " -> " << ducked << std::endl;
+    }
+
+    // Sidechain off again: the dry input keys the ducking, and audio still flows.
+    plugin.releaseResources();
+    check.expect (setLayout (plugin, 2, 0), "sidechain switched off: layout accepted");
+    plugin.prepareToPlay (48000.0, 512);
+    const auto out = render (plugin, input, {}, 512, 48000.0, 0.1);
+    bool finite = true;
+    const float peak = peakOf (out, finite);
+    check.expect (finite && peak <= kOutputBound, "sidechain switched off: output finite and bounded");
+    plugin.releaseResources();
+    set (plugin, check, { "duck=0", "drywet=32" });
+}
+
+//==============================================================================
+juce::MemoryBlock stateOf (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    return state;
+}
+
+/** The host's state with the plug-in's own blob replaced by bytes that are not a state at all. */
+juce::MemoryBlock withForeignComponentState (const juce::MemoryBlock& hostState)
+{
+    juce::MemoryBlock junk (700);
+    juce::Random random (5);
+    for (size_t i = 0; i < junk.getSize(); ++i)
+        junk[i] = (char) random.nextInt (256);
+
+    juce::MemoryBlock result;
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+        if (auto* child = xml->getChildByName ("IComponent"))
+        {
+            child->deleteAllChildElements();
+            child->addTextElement (junk.toBase64Encoding());
+            juce::AudioProcessor::copyXmlToBinary (*xml, result);
+        }
+    return result;
+}
+
+std::vector<float> valuesOf (juce::AudioPluginInstance& plugin)
+{
+    std::vector<float> values;
+    for (auto* p : plugin.getParameters())
+        values.push_back (p->getValue());
+    return values;
+}
+
+/** The first parameter whose value means something else than in `expected`, or an empty string. A
+    switch or choice compares by its step: automation may leave a switch at 0.66, which is "on" as
+    much as 1 is, and a loaded "on" then rightly changes nothing. */
+juce::String firstDifference (juce::AudioPluginInstance& plugin, const std::vector<float>& expected)
+{
+    const auto values = valuesOf (plugin);
+    if (values.size() != expected.size())
+        return "a different number of parameters";
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        auto* p = plugin.getParameters()[(int) i];
+        const int steps = p->getNumSteps();
+        const bool same = steps > 1 && steps < 1000
+                              ? juce::roundToInt (values[i] * (float) (steps - 1)) == juce::roundToInt (expected[i] * (float) (steps - 1))
+                              : std::abs (values[i] - expected[i]) <= 1.0e-6f;
+        if (! same)
+            return p->getName (64) + " is " + juce::String (values[i]) + ", expected " + juce::String (expected[i]);
+    }
+    return {};
+}
+
+/** A session from elsewhere: another instance with moved parameters, saved by the host. */
+struct Session
+{
+    juce::MemoryBlock state;
+    std::vector<float> values;
+};
+
+Session otherSession (const juce::String& bundlePath, Checker& check)
+{
+    juce::String error;
+    auto other = loadPlugin (bundlePath, 48000.0, 512, error);
+    if (! check.expect (other != nullptr, "a second instance loads: " + error))
+        return {};
+    set (*other, check,
+         { "decay=71.5", "size=33", "tailType=9", "tailMix=80", "drywet=55", "width=40", "predelay=80", "reverse=1",
+           "m0_mute=0", "m2_mute=0", "m1_gain=-3", "m2_pan=-40", "m3_satDrive=60", "duck=25", "mod=30" });
+    return { stateOf (*other), valuesOf (*other) };
+}
+
+/** Sessions loaded while the audio thread runs: the host's own earlier state, another session and a
+    foreign blob, which must change nothing. */
+void stateWhileProcessing (juce::AudioPluginInstance& plugin, const juce::String& bundlePath, Checker& check)
+{
+    const auto other = otherSession (bundlePath, check);
+    if (other.state.isEmpty())
+        return;
+
+    plugin.releaseResources();
+    check.expect (setLayout (plugin, 2, 1), "state: layout accepted");
+    set (plugin, check, allMicsOpen());
+    const auto own = stateOf (plugin);
+    plugin.prepareToPlay (48000.0, 512);
+
+    Player player (plugin, check);
+    player.start (48000.0, 512, Signal::groove, 3);
+    AudioThread audio ([&] (const std::atomic<bool>& stop) { player.runFor (30.0, 512, 1.5, stop, "state loaded while processing"); });
+
+    // Loads, and the autosaves hosts make during playback.
+    for (int i = 0; i < 8; ++i)
+    {
+        const auto& state = i % 2 == 0 ? other.state : own;
+        plugin.setStateInformation (state.getData(), (int) state.getSize());
+        pumpFor (20);
+        check.expect (stateOf (plugin).getSize() > 1000, "state: a state saved while processing");
+        pumpFor (20);
+    }
+    plugin.setStateInformation (other.state.getData(), (int) other.state.getSize());
+    pumpFor (60);
+    const auto loaded = firstDifference (plugin, other.values);
+    check.expect (loaded.isEmpty(), "state: the other session's parameters are in force after loading it while processing: " + loaded);
+
+    const auto foreign = withForeignComponentState (own);
+    check.expect (! foreign.isEmpty(), "state: a foreign blob to load");
+    plugin.setStateInformation (foreign.getData(), (int) foreign.getSize());
+    pumpFor (60);
+    const auto unchanged = firstDifference (plugin, other.values);
+    check.expect (unchanged.isEmpty(), "state: a foreign blob loaded while processing changes nothing: " + unchanged);
+
+    audio.stop();
+    plugin.releaseResources();
+    plugin.setStateInformation (own.getData(), (int) own.getSize());
+    std::cout << "patterns: 10 state loads and 8 saves while processing (" << player.blocksProcessed << " blocks)" << std::endl;
+}
+
+//==============================================================================
+bool haveDisplay()
+{
+    const char* display = std::getenv ("DISPLAY");
+    return display != nullptr && *display != 0;
+}
+
+/** The plug-in's editor in a window of the host's, as a DAW shows it. Closing deletes the window,
+    then the editor, telling the plug-in first. */
+class EditorWindow
+{
+public:
+    explicit EditorWindow (juce::AudioPluginInstance& p) : plugin (p)
+    {
+        editor = plugin.createEditorIfNeeded();
+        if (editor == nullptr)
+            return;
+        window = std::make_unique<juce::DocumentWindow> ("Tolvane", juce::Colours::black, juce::DocumentWindow::closeButton);
+        window->setContentNonOwned (editor, true);
+        window->setTopLeftPosition (20, 20);
+        window->setVisible (true);
+    }
+
+    ~EditorWindow()
+    {
+        window.reset();
+        if (editor != nullptr)
+        {
+            plugin.editorBeingDeleted (editor);
+            delete editor;
+        }
+    }
+
+    juce::AudioProcessorEditor* get() const { return editor; }
+
+private:
+    juce::AudioPluginInstance& plugin;
+    juce::AudioProcessorEditor* editor = nullptr;
+    std::unique_ptr<juce::DocumentWindow> window;
+};
+
+/** With a convolution tail program fully wet, the output sounds only once the program has been loaded
+    on the plug-in's message thread: whether that thread does its work. */
+bool tailProgramLoads (juce::AudioPluginInstance& plugin, Checker& check, const char* step)
+{
+    plugin.releaseResources();
+    check.expect (setLayout (plugin, 2, 0), juce::String (step) + ": layout accepted");
+    auto settings = allMicsOpen();
+    settings.addArray ({ "tailType=6", "tailMix=100", "drywet=100", "freeze=0", "duck=0", "output=0" });
+    set (plugin, check, settings);
+    plugin.prepareToPlay (48000.0, 512);
+
+    Player player (plugin, check);
+    player.start (48000.0, 512, Signal::groove, 11);
+    std::atomic<bool> stop { false };
+    player.runFor (0.1, 512, 0.0, stop, step); // the dry signal's 20 ms fade-out after the preparation
+    bool sounded = false;
+    const auto deadline = juce::Time::getMillisecondCounter() + 8000;
+    while (! sounded && juce::Time::getMillisecondCounter() < deadline)
+    {
+        player.runFor (0.05, 512, 0.0, stop, step);
+        sounded = player.lastPeak() > 1.0e-4f;
+        pumpFor (10);
+    }
+    plugin.releaseResources();
+    set (plugin, check, { "tailType=0", "tailMix=60", "drywet=32" });
+    return sounded;
+}
+
+/** The editor opened and closed while the audio thread runs, with automation, a state load and a
+    new activation at another rate while it is open. */
+void editorWhileProcessing (juce::AudioPluginInstance& plugin, const juce::String& bundlePath, Checker& check)
+{
+    if (! haveDisplay())
+    {
+        std::cout << "patterns: SKIPPED the editor pattern: no display (DISPLAY is not set; run under xvfb-run)" << std::endl;
+        return;
+    }
+
+    check.expect (tailProgramLoads (plugin, check, "editor: before opening"),
+                  "editor: the tail program loads before the editor was ever opened");
+
+    const auto other = otherSession (bundlePath, check);
+    const auto own = stateOf (plugin);
+    const auto targets = automationTargets (plugin);
+    juce::Random random (77);
+
+    plugin.releaseResources();
+    check.expect (setLayout (plugin, 1, 2), "editor: layout accepted");
+    set (plugin, check, allMicsOpen());
+    double rate = 48000.0;
+    int blockSize = 512;
+    plugin.prepareToPlay (rate, blockSize);
+    Player player (plugin, check);
+    player.start (rate, blockSize, Signal::groove, 21);
+
+    const auto startAudio = [&]
+    {
+        return std::make_unique<AudioThread> ([&] (const std::atomic<bool>& stop)
+                                              { player.runFor (60.0, blockSize, 1.0, stop, "editor open while processing"); });
+    };
+    auto audio = startAudio();
+
+    constexpr int kOpenings = 4;
+    juce::String viewSize;
+    for (int opening = 0; opening < kOpenings; ++opening)
+    {
+        {
+            EditorWindow window (plugin);
+            if (! check.expect (window.get() != nullptr, "editor: the plug-in creates its editor"))
+                break;
+
+            for (int slice = 0; slice < 6; ++slice)
+            {
+                pumpFor (50);
+                automateOnce (targets, random);
+            }
+            viewSize = juce::String (window.get()->getWidth()) + " x " + juce::String (window.get()->getHeight());
+            check.expect (window.get()->getWidth() >= 320 && window.get()->getHeight() >= 200,
+                          "editor: the plug-in's view has a real size, got " + juce::String (window.get()->getWidth())
+                              + " x " + juce::String (window.get()->getHeight()));
+
+            if (opening == 1 && ! other.state.isEmpty())
+            {
+                plugin.setStateInformation (other.state.getData(), (int) other.state.getSize());
+                pumpFor (100);
+                const auto loaded = firstDifference (plugin, other.values);
+                check.expect (loaded.isEmpty(), "editor: a session loaded with the editor open is in force: " + loaded);
+            }
+
+            if (opening == 2)
+            {
+                // The host changes its sample rate while the window stays open.
+                audio->stop();
+                plugin.releaseResources();
+                rate = 96000.0;
+                blockSize = 256;
+                plugin.prepareToPlay (rate, blockSize);
+                player.start (rate, blockSize, Signal::noise, 22);
+                audio = startAudio();
+                pumpFor (300);
+            }
+        }
+        check.expect (plugin.getActiveEditor() == nullptr, "editor: no active editor after closing it");
+        pumpFor (100);
+    }
+
+    audio->stop();
+    plugin.releaseResources();
+    plugin.setStateInformation (own.getData(), (int) own.getSize());
+
+    // Closing the editor hands the plug-in's messages back to its own thread.
+    check.expect (tailProgramLoads (plugin, check, "editor: after closing"),
+                  "editor: the tail program still loads after the editor was opened and closed");
+    std::cout << "patterns: editor (" << viewSize << ") opened and closed " << kOpenings << " times while processing ("
+              << player.blocksProcessed << " blocks)" << std::endl;
+}
+
+//==============================================================================
+int countThreads()
+{
+    return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
+}
+
+
+/** A whole short life of a fresh instance: load, prepare, play, editor, state, release, destroy. */
+void instanceLife (const juce::String& bundlePath, Checker& check, int life)
+{
+    juce::String error;
+    auto plugin = loadPlugin (bundlePath, 48000.0, 512, error);
+    if (! check.expect (plugin != nullptr, "leaks: an instance loads: " + error))
+        return;
+
+    check.expect (setLayout (*plugin, 1, 1), "leaks: layout accepted");
+    set (*plugin, check, allMicsOpen());
+    set (*plugin, check, { "tailType=" + juce::String (2 + life) });
+    plugin->prepareToPlay (48000.0, 512);
+    Player player (*plugin, check);
+    player.start (48000.0, 512, Signal::groove, 30 + life);
+    {
+        AudioThread audio ([&] (const std::atomic<bool>& stop) { player.runFor (0.4, 512, 2.0, stop, "leaks"); });
+        if (haveDisplay())
+        {
+            EditorWindow window (*plugin);
+            pumpFor (150);
+        }
+        const auto state = stateOf (*plugin);
+        plugin->setStateInformation (state.getData(), (int) state.getSize());
+        while (! audio.isDone())
+            pumpFor (20);
+    }
+    pumpFor (200); // the tail program's reload, which the instance's preparation requested
+    plugin->releaseResources();
+    plugin.reset();
+    pumpFor (200);
+}
+
+/** Fresh instances, each used and destroyed, leave no thread and no memory behind: the threads and
+    the heap after the third life are those after the first. */
+void leaks (const juce::String& bundlePath, Checker& check)
+{
+    instanceLife (bundlePath, check, 0);
+    const int threadsAfterFirst = countThreads();
+    const auto heapAfterFirst = heapInUse();
+
+    for (int life = 1; life <= 3; ++life)
+        instanceLife (bundlePath, check, life);
+    const int threadsAfterLast = countThreads();
+    const auto heapAfterLast = heapInUse();
+
+    const auto growth = (double) heapAfterLast - (double) heapAfterFirst;
+    check.expect (threadsAfterLast == threadsAfterFirst, "leaks: every instance's threads end with it ("
+                                                             + juce::String (threadsAfterFirst) + " threads after the first life, "
+                                                             + juce::String (threadsAfterLast) + " after the fourth)");
+    constexpr double kHeapSlack = 1024.0 * 1024.0;
+    check.expect (growth < kHeapSlack, "leaks: three more instance lives leave the heap as it was (grew by "
+                                           + juce::String (growth / 1024.0, 1) + " KiB)");
+    std::cout << "patterns: 4 instance lives; threads " << threadsAfterFirst << " -> " << threadsAfterLast << ", heap "
+              << juce::String (heapAfterFirst / 1024.0 / 1024.0, 2) << " -> " << juce::String (heapAfterLast / 1024.0 / 1024.0, 2)
+              << " MiB" << std::endl;
+}
+} // namespace
+
+//==============================================================================
+int commandPatterns (juce::AudioPluginInstance& plugin, const juce::String& bundlePath, const Args& args)
+{
+    Checker check;
+    const auto only = args.getAll ("only");
+    const auto wanted = [&only] (const char* name) { return only.isEmpty() || only.contains (name); };
+    const auto timed = [] (const char* name, auto&& step)
+    {
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        step();
+        std::cout << "patterns: " << name << " took " << juce::String ((juce::Time::getMillisecondCounterHiRes() - started) / 1000.0, 1)
+                  << " s" << std::endl;
+    };
+
+    if (wanted ("activations")) timed ("activations", [&] { activations (plugin, check); });
+    if (wanted ("flushes")) timed ("flushes", [&] { flushes (plugin, check); });
+    if (wanted ("bypass")) timed ("bypass", [&] { bypass (plugin, check); });
+    if (wanted ("sidechain")) timed ("sidechain", [&] { sidechainDucking (plugin, check); });
+    if (wanted ("state")) timed ("state", [&] { stateWhileProcessing (plugin, bundlePath, check); });
+    if (wanted ("editor")) timed ("editor", [&] { editorWhileProcessing (plugin, bundlePath, check); });
+    if (wanted ("leaks")) timed ("leaks", [&] { leaks (bundlePath, check); });
+
+    plugin.releaseResources();
+    std::cout << (check.count() == 0 ? "patterns: all checks passed"
+                                     : "patterns: " + juce::String (check.count()) + " checks failed")
+              << std::endl;
+    return check.count() == 0 ? 0 : 1;
+}
+
+} // namespace host
