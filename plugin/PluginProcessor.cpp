@@ -37,7 +37,9 @@ TolvaneProcessor::TolvaneProcessor()
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, nullptr, "PARAMETERS", createParameterLayout())
 {
-    apvts.state.appendChild (snapshots, nullptr);
+    // The slots live in a tree of their own, beside the parameter tree rather than inside it, and
+    // join it only in the saved state: a slot written on any thread then never notifies the
+    // parameter tree's listeners while the framework's timer updates that tree on the message thread.
     for (int i = 0; i < 4; ++i)
         snapshots.appendChild (juce::ValueTree ("S" + juce::String (i)), nullptr);
 

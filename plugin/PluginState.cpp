@@ -562,6 +562,7 @@ void TolvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
     {
         const juce::ScopedLock lock (stateLock);
         copy = apvts.copyState();
+        copy.appendChild (snapshots.createCopy(), nullptr);
         copy.setProperty (kActiveSnapshotProperty, activeSnapshot.load(), nullptr);
     }
     copy.setProperty (kPluginVersionProperty, JucePlugin_VersionString, nullptr);
@@ -648,6 +649,12 @@ void TolvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
                 slot.setProperty (name, boolOf (slot.getProperty (name)), nullptr);
         }
     }
+
+    // The slots are kept apart from the parameter tree (see the constructor); a blob with several
+    // slot lists keeps the first, as it always did.
+    for (int i = newState.getNumChildren(); --i >= 0;)
+        if (newState.getChild (i).hasType (kSnapshotsType))
+            newState.removeChild (i, nullptr);
 
     const juce::ScopedLock lock (stateLock);
     activeSnapshot.store (active);

@@ -53,23 +53,54 @@ TEST (ProcessorShell, IdentityAndHostAnswers)
     EXPECT_FALSE (p.getBus (true, 1)->isEnabled());
 }
 
-TEST (ProcessorShell, ConstructionAppendsFourEmptySnapshotSlotsLast)
+TEST (ProcessorShell, ConstructionMakesFourEmptySnapshotSlotsThatTheStateCarriesLast)
 {
     TolvaneProcessor p;
-    const auto state = p.apvts.state;
-    ASSERT_GT (state.getNumChildren(), 0);
+    ASSERT_EQ (p.snapshots.getNumChildren(), 4);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ (p.snapshots.getChild (i).getType().toString(), "S" + juce::String (i));
+        EXPECT_EQ (p.snapshots.getChild (i).getNumProperties(), 0);
+    }
+
+    // In the saved state the slots are the last child of the parameter tree.
+    juce::MemoryBlock blob;
+    p.getStateInformation (blob);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+    ASSERT_NE (xml, nullptr);
+    const auto state = juce::ValueTree::fromXml (*xml);
     const auto last = state.getChild (state.getNumChildren() - 1);
     EXPECT_EQ (last.getType().toString(), "snapshots");
     ASSERT_EQ (last.getNumChildren(), 4);
     for (int i = 0; i < 4; ++i)
-    {
         EXPECT_EQ (last.getChild (i).getType().toString(), "S" + juce::String (i));
-        EXPECT_EQ (last.getChild (i).getNumProperties(), 0);
-    }
+
     EXPECT_TRUE (p.irDirty.load());
     EXPECT_FALSE (p.tailDirty.load());
     EXPECT_EQ (p.tailEngine.loadedTailType.load(), -1);
     EXPECT_EQ (p.preparedBlockSize, 0);
+}
+
+TEST (ProcessorShell, SlotWritesNeverTouchTheParameterTree)
+{
+    // The framework's timer writes the parameter tree on the message thread; slot writes from any
+    // thread must not notify that tree's listeners at the same time.
+    struct Counter : juce::ValueTree::Listener
+    {
+        int changes = 0;
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { ++changes; }
+        void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { ++changes; }
+    } counter;
+
+    TolvaneProcessor p;
+    p.apvts.state.addListener (&counter);
+    p.saveSnapshot (2);
+    p.setSnapshotName (2, "Verse");
+    p.apvts.state.removeListener (&counter);
+
+    EXPECT_EQ (counter.changes, 0);
+    EXPECT_EQ (p.getSnapshotName (2), "Verse");
+    EXPECT_FALSE (p.apvts.state.getChildWithName ("snapshots").isValid());
 }
 
 TEST (ProcessorShell, BlocksBeforePreparationPassUntouched)

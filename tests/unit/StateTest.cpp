@@ -102,7 +102,9 @@ void expectEveryValueValid (TolvaneProcessor& p)
         EXPECT_TRUE (param->getValue() >= 0.0f && param->getValue() <= 1.0f) << ranged->getParameterID();
     }
     EXPECT_TRUE (juce::isPositiveAndBelow (p.activeSnapshot.load(), 4));
-    EXPECT_EQ (p.snapshots.getParent(), p.apvts.state);
+    // The slots stand apart from the parameter tree (they join it only in the saved state).
+    EXPECT_FALSE (p.snapshots.getParent().isValid());
+    EXPECT_FALSE (p.apvts.state.getChildWithName ("snapshots").isValid());
 }
 } // namespace
 
@@ -377,7 +379,6 @@ TEST (PluginState, StateWithoutSnapshotsGetsFourEmptySlots)
 
     EXPECT_FLOAT_EQ (raw (p, "decay"), 33.3f);
     ASSERT_EQ (p.snapshots.getNumChildren(), 4);
-    EXPECT_EQ (p.apvts.state.getChild (p.apvts.state.getNumChildren() - 1), p.snapshots);
     for (int i = 0; i < 4; ++i)
     {
         EXPECT_EQ (p.snapshots.getChild (i).getType().toString(), "S" + juce::String (i));
