@@ -110,12 +110,7 @@ using namespace testing_road;
 
 namespace
 {
-void skipWithoutHooks()
-{
-#if ! TOLVANE_OWN_ALLOCATOR_HOOKS
-    GTEST_SKIP() << "the sanitizer owns the allocator";
-#endif
-}
+constexpr bool kHooksInstalled = TOLVANE_OWN_ALLOCATOR_HOOKS != 0;
 
 /** A processor prepared at 48 kHz / 512 with its impulse responses loaded (when the slots hold
     any), processed until every convolution runs its final engine. */
@@ -171,7 +166,8 @@ struct RealtimeHarness
 
 TEST (RealtimeSafety, TheWatchSeesAllocationsAndLocks)
 {
-    skipWithoutHooks();
+    if (! kHooksInstalled)
+        GTEST_SKIP() << "the sanitizer owns the allocator";
     juce::CriticalSection lock;
     long seenAllocations = 0, seenLocks = 0;
     {
@@ -191,7 +187,8 @@ TEST (RealtimeSafety, TheWatchSeesAllocationsAndLocks)
 
 TEST (RealtimeSafety, DefaultsAllocateNothingAndTakeNoLock)
 {
-    skipWithoutHooks();
+    if (! kHooksInstalled)
+        GTEST_SKIP() << "the sanitizer owns the allocator";
     RealtimeHarness h;
     h.process (1000, 400);
     EXPECT_EQ (h.totalAllocations, 0);
@@ -200,7 +197,8 @@ TEST (RealtimeSafety, DefaultsAllocateNothingAndTakeNoLock)
 
 TEST (RealtimeSafety, HeavySettingsWithFreezeCyclingAllocateNothingAndTakeNoLock)
 {
-    skipWithoutHooks();
+    if (! kHooksInstalled)
+        GTEST_SKIP() << "the sanitizer owns the allocator";
     RealtimeHarness h;
     for (int k = 0; k < TolvaneProcessor::kNumMics; ++k)
     {
