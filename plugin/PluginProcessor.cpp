@@ -47,10 +47,14 @@ TolvaneProcessor::TolvaneProcessor()
         apvts.addParameterListener (id, this);
 
     cacheParameterPointers();
+
+    // 25 ms: a reload asked for by host automation starts within a fraction of a second.
+    reloadPoller.startTimer (25);
 }
 
 TolvaneProcessor::~TolvaneProcessor()
 {
+    reloadPoller.stopTimer();
     for (auto* id : kReloadParameterIds)
         apvts.removeParameterListener (id, this);
 }
@@ -120,7 +124,7 @@ void TolvaneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     irDirty.store (true);
     tailDirty.store (true);
-    triggerAsyncUpdate();
+    requestReload();
 }
 
 void TolvaneProcessor::releaseResources()

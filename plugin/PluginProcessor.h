@@ -146,6 +146,22 @@ public:
 private:
     void cacheParameterPointers();
 
+    /** Asks for the impulse-response reload. On the message thread the request goes straight to the
+        asynchronous updater; any other thread (the audio thread, for host automation) only raises
+        `reloadRequested`, which `reloadPoller` hands on from the message thread, because posting a
+        message takes the message queue's lock and makes a system call. */
+    void requestReload();
+
+    struct ReloadPoller : juce::Timer
+    {
+        explicit ReloadPoller (TolvaneProcessor& p) : owner (p) {}
+        void timerCallback() override;
+        TolvaneProcessor& owner;
+    };
+
+    std::atomic<bool> reloadRequested { false };
+    ReloadPoller reloadPoller { *this }; // last: stops before anything it hands requests to goes
+
     // The stages of processChunk, in road order (engine/ProcessChunk.cpp and the files it names).
     bool processInput (juce::AudioBuffer<float>& chunk, int numIn, int numOut, int numSamples);
     void processStrips (int numSamples);

@@ -118,13 +118,27 @@ void TolvaneProcessor::parameterChanged (const juce::String& parameterID, float)
     {
         // The tail envelope follows "decay" too, but only a convolution program (choice 2 and up)
         // has one to rebuild.
-        if (parameterID == "decay" && (int) rawValue (apvts, "tailType") >= 2)
+        if (parameterID == "decay" && (int) tolvane::valueOf (globalParams.tailType) >= 2)
             tailDirty.exchange (true);
 
         irDirty.exchange (true);
     }
 
-    triggerAsyncUpdate();
+    requestReload();
+}
+
+void TolvaneProcessor::requestReload()
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        triggerAsyncUpdate();
+    else
+        reloadRequested.store (true);
+}
+
+void TolvaneProcessor::ReloadPoller::timerCallback()
+{
+    if (owner.reloadRequested.exchange (false))
+        owner.triggerAsyncUpdate();
 }
 
 // Message thread. Holds processorLock throughout, so it never interleaves with prepareToPlay
