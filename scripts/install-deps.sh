@@ -11,7 +11,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     libfftw3-dev
     clang libclang-rt-14-dev
-    xvfb xauth
+    xvfb xauth valgrind
     fonts-inter fonts-jetbrains-mono
 )
 

@@ -288,8 +288,25 @@ juce::AudioProcessorParameter& param (juce::AudioPluginInstance& plugin, const j
     return *p;
 }
 
+/** Runs the host's message loop (its UI thread) for `ms`: timers, the plug-in's messages while its
+    editor is open, the parameter hand-over to the edit controller. */
+void pumpFor (int ms)
+{
+    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && mm->isThisTheMessageThread())
+        mm->runDispatchLoopUntil (ms);
+    else
+        sleepMs (ms);
+}
+
+/** The host's own settings, as its UI thread makes them. JUCE's VST3 hosting queues parameter
+    changes made on other threads (automation on the audio thread, the plug-in's echo of them) for
+    the edit controller and hands them over on the message thread later, while a change made on the
+    message thread goes over at once; a queued older value handed over afterwards would overwrite the
+    newer one in the plug-in (its controller passes values on to the processor while not playing).
+    A host's UI thread never sits still for long, so the queue is delivered first. */
 void set (juce::AudioPluginInstance& plugin, Checker& check, const juce::StringArray& settings)
 {
+    pumpFor (60);
     juce::String error;
     check.expect (applySettings (plugin, settings, error), "settings " + settings.joinIntoString (", ") + ": " + error);
 }
@@ -303,7 +320,7 @@ juce::StringArray allMicsOpen()
 }
 
 /** Parameters a session moves while audio runs (the reloading "decay" and "size" among them), with
-    the range of normalised values automation sweeps. Mutes and solos stay as they are. */
+    the range of normalised values automation sweeps. The mutes stay open. */
 struct Automated
 {
     const char* id;
@@ -316,6 +333,7 @@ const Automated kAutomated[] = {
     { "decay", 0.0f, 1.0f },    { "size", 0.0f, 1.0f },    { "m0_gain", 0.5f, 1.0f },   { "m0_satDrive", 0.0f, 1.0f },
     { "m1_thresh", 0.0f, 1.0f }, { "m1_ratio", 0.0f, 1.0f }, { "m2_pan", 0.0f, 1.0f },  { "m2_hpf", 0.0f, 1.0f },
     { "m3_polarity", 0.0f, 1.0f }, { "m3_makeup", 0.0f, 1.0f }, { "m3_fader", 0.5f, 1.0f }, { "m1_bright", 0.0f, 1.0f },
+    { "m2_solo", 0.0f, 1.0f },
 };
 
 /** Host-side parameter handles for the automated set, looked up once on the main thread. */
@@ -333,14 +351,6 @@ void automateOnce (const std::vector<std::pair<juce::AudioProcessorParameter*, A
     p->setValueNotifyingHost (a.low + (a.high - a.low) * random.nextFloat());
 }
 
-/** Lets the plug-in's asynchronous reload and the convolutions' loaders run while this thread waits. */
-void pumpFor (int ms)
-{
-    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && mm->isThisTheMessageThread())
-        mm->runDispatchLoopUntil (ms);
-    else
-        sleepMs (ms);
-}
 
 //==============================================================================
 struct Activation
@@ -424,7 +434,7 @@ void activations (juce::AudioPluginInstance& plugin, Checker& check)
             automateOnce (targets, random);
             const double tail = plugin.getTailLengthSeconds();
             check.expect (tail >= 3.99 && tail <= 12.01, where + ": a tail of 4 to 12 s, got " + juce::String (tail));
-            sleepMs (2);
+            pumpFor (2);
         }
         audio.stop();
         plugin.setNonRealtime (false);
@@ -566,7 +576,18 @@ void sidechainDucking (juce::AudioPluginInstance& plugin, Checker& check)
         set (plugin, check, settings);
         prepareAndSettle (plugin, 48000.0, 512, 1.0);
 
-        const float open = wetRms (plugin, input, silentKey);
+        // On a busy machine the impulse responses may still be on their way: wait until the wet road
+        // sounds the same twice in a row.
+        float open = wetRms (plugin, input, silentKey);
+        for (int tries = 0; tries < 20; ++tries)
+        {
+            pumpFor (200);
+            const float again = wetRms (plugin, input, silentKey);
+            const bool settled = open > 1.0e-4f && std::abs (again - open) < 0.02f * open;
+            open = again;
+            if (settled)
+                break;
+        }
         const float ducked = wetRms (plugin, input, loudKey);
         check.expect (open > 1.0e-4f, where + ": the wet road sounds with a silent key, rms " + juce::String (open));
         check.expect (ducked < 0.5f * open, where + ": a loud key ducks the wet road by more than 6 dB (rms "
@@ -838,9 +859,10 @@ void editorWhileProcessing (juce::AudioPluginInstance& plugin, const juce::Strin
 
             if (opening == 2)
             {
-                // The host changes its sample rate while the window stays open.
+                // The host changes its sample rate and the inputs while the window stays open.
                 audio->stop();
                 plugin.releaseResources();
+                check.expect (setLayout (plugin, 2, 0), "editor: layout changed with the editor open");
                 rate = 96000.0;
                 blockSize = 256;
                 plugin.prepareToPlay (rate, blockSize);
@@ -870,8 +892,8 @@ int countThreads()
     return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
 }
 
-
-/** A whole short life of a fresh instance: load, prepare, play, editor, state, release, destroy. */
+/** A whole short life of a fresh instance: load, prepare, play, editor, state, release, and a last
+    preparation that ends in destruction before its reload has run. */
 void instanceLife (const juce::String& bundlePath, Checker& check, int life)
 {
     juce::String error;
@@ -898,9 +920,15 @@ void instanceLife (const juce::String& bundlePath, Checker& check, int life)
             pumpFor (20);
     }
     pumpFor (200); // the tail program's reload, which the instance's preparation requested
+
+    // A user who removes the plug-in at once: released and destroyed while the reload that a new
+    // preparation requested is still pending or running on the plug-in's message thread.
+    plugin->releaseResources();
+    set (*plugin, check, { "tailType=" + juce::String (3 + life), "decay=" + juce::String (20 * life) });
+    plugin->prepareToPlay (44100.0, 256);
     plugin->releaseResources();
     plugin.reset();
-    pumpFor (200);
+    pumpFor (300);
 }
 
 /** Fresh instances, each used and destroyed, leave no thread and no memory behind: the threads and
