@@ -11,7 +11,11 @@ namespace tolvane
 /** juce::dsp::DelayLine's interface and arithmetic, sample for sample and bit for bit, for the
     linear and third-order Lagrange interpolations, without its integer division on every push and
     pop. The pre-delay and the modulation each push and pop two lines on every sample, where JUCE's
-    wrap-around by division costs as much as the rest of the master section. */
+    wrap-around by division costs as much as the rest of the master section.
+
+    Each channel's ring carries kGuard samples past its end that repeat its first ones, so the
+    interpolation reads its neighbours without wrapping each index; process() runs a whole chunk
+    with the positions held in registers. */
 template <typename InterpolationType>
 class DelayLine
 {
@@ -25,7 +29,7 @@ public:
     void prepare (const juce::dsp::ProcessSpec& spec)
     {
         jassert (spec.numChannels > 0);
-        bufferData.setSize ((int) spec.numChannels, totalSize, false, false, true);
+        bufferData.setSize ((int) spec.numChannels, totalSize + kGuard, false, false, true);
         writePos.resize (spec.numChannels);
         readPos.resize (spec.numChannels);
         reset();
@@ -35,7 +39,7 @@ public:
     {
         jassert (maxDelayInSamples >= 0);
         totalSize = juce::jmax (4, maxDelayInSamples + 1);
-        bufferData.setSize (bufferData.getNumChannels(), totalSize, false, false, true);
+        bufferData.setSize (bufferData.getNumChannels(), totalSize + kGuard, false, false, true);
         reset();
     }
 
@@ -48,29 +52,41 @@ public:
         bufferData.clear();
     }
 
-    void setDelay (float newDelayInSamples) noexcept
-    {
-        delay = juce::jlimit (0.0f, (float) getMaximumDelayInSamples(), newDelayInSamples);
-        delayInt = static_cast<int> (std::floor (delay));
-        delayFrac = delay - (float) delayInt;
+    void setDelay (float newDelayInSamples) noexcept { tap = tapFor (newDelayInSamples); }
 
-        if constexpr (std::is_same_v<InterpolationType, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd>)
-        {
-            if (delayInt >= 1)
-            {
-                delayFrac++;
-                delayInt--;
-            }
-        }
-    }
-
-    float getDelay() const noexcept { return delay; }
+    float getDelay() const noexcept { return tap.delay; }
 
     void pushSample (int channel, float sample) noexcept
     {
         auto& pos = writePos[(size_t) channel];
-        bufferData.getWritePointer (channel)[pos] = sample;
+        write (bufferData.getWritePointer (channel), pos, sample);
         pos = previous (pos);
+    }
+
+    /** For each of the first `numSamples` samples in place: setDelay (delays[i]) (when `delays` is
+        given), pushSample, then popSample. The same arithmetic as those calls, a chunk at a time. */
+    void process (int channel, float* samples, const float* delays, int numSamples) noexcept
+    {
+        // Everything the loop changes lives in locals: `samples` may alias no member then.
+        auto* ring = bufferData.getWritePointer (channel);
+        int write = writePos[(size_t) channel];
+        int read = readPos[(size_t) channel];
+        Tap current = tap;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            if (delays != nullptr)
+                current = tapFor (delays[i]);
+
+            this->write (ring, write, samples[i]);
+            write = previous (write);
+            samples[i] = interpolate (ring, read, current);
+            read = previous (read);
+        }
+
+        tap = current;
+        writePos[(size_t) channel] = write;
+        readPos[(size_t) channel] = read;
     }
 
     float popSample (int channel, float delayInSamples = -1.0f, bool updateReadPointer = true) noexcept
@@ -87,33 +103,71 @@ public:
     }
 
 private:
+    /** A delay split as the interpolation reads it: the first sample's offset and the fraction. */
+    struct Tap
+    {
+        float delay = 0.0f;
+        int whole = 0;
+        float fraction = 0.0f;
+    };
+
+    Tap tapFor (float newDelayInSamples) const noexcept
+    {
+        Tap t;
+        t.delay = juce::jlimit (0.0f, (float) getMaximumDelayInSamples(), newDelayInSamples);
+        // For a delay of 0 or more truncation is floor, and much cheaper without SSE4.1.
+        t.whole = t.delay >= 0.0f ? static_cast<int> (t.delay) : static_cast<int> (std::floor (t.delay));
+        t.fraction = t.delay - (float) t.whole;
+
+        if constexpr (std::is_same_v<InterpolationType, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd>)
+        {
+            if (t.whole >= 1)
+            {
+                t.fraction++;
+                t.whole--;
+            }
+        }
+        return t;
+    }
+
     int previous (int pos) const noexcept { return pos == 0 ? totalSize - 1 : pos - 1; }
 
-    /** index mod totalSize for 0 <= index < 3 * totalSize. */
-    int wrap (int index) const noexcept
+    /** Writes one sample at `pos`, and into the guard past the end when `pos` is among the first. */
+    void write (float* ring, int pos, float sample) const noexcept
     {
-        while (index >= totalSize)
-            index -= totalSize;
-        return index;
+        ring[pos] = sample;
+        if (pos < kGuard)
+            ring[totalSize + pos] = sample;
     }
 
     float interpolateSample (int channel) const noexcept
     {
-        const auto* samples = bufferData.getReadPointer (channel);
-        const int index1 = readPos[(size_t) channel] + delayInt;
+        return interpolate (bufferData.getReadPointer (channel), readPos[(size_t) channel], tap);
+    }
+
+    /** The line's output for the read position `read`. The first index is wrapped once (it is below
+        2 * totalSize); its neighbours may run into the guard, which holds the ring's first samples. */
+    float interpolate (const float* ring, int read, const Tap& t) const noexcept
+    {
+        const float delayFrac = t.fraction;
+        int index1 = read + t.whole;
+        if (index1 >= totalSize)
+            index1 -= totalSize;
+
+        const float* samples = ring + index1;
 
         if constexpr (std::is_same_v<InterpolationType, juce::dsp::DelayLineInterpolationTypes::Linear>)
         {
-            const float value1 = samples[wrap (index1)];
-            const float value2 = samples[wrap (index1 + 1)];
+            const float value1 = samples[0];
+            const float value2 = samples[1];
             return value1 + delayFrac * (value2 - value1);
         }
         else
         {
-            const float value1 = samples[wrap (index1)];
-            const float value2 = samples[wrap (index1 + 1)];
-            const float value3 = samples[wrap (index1 + 2)];
-            const float value4 = samples[wrap (index1 + 3)];
+            const float value1 = samples[0];
+            const float value2 = samples[1];
+            const float value3 = samples[2];
+            const float value4 = samples[3];
 
             const float d1 = delayFrac - 1.f;
             const float d2 = delayFrac - 2.f;
@@ -128,10 +182,13 @@ private:
         }
     }
 
+    /** Samples read past the ring's end: one for the linear interpolation, three for Lagrange. */
+    static constexpr int kGuard = 3;
+
     juce::AudioBuffer<float> bufferData;
     std::vector<int> writePos, readPos;
-    float delay = 0.0f, delayFrac = 0.0f;
-    int delayInt = 0, totalSize = 4;
+    Tap tap;
+    int totalSize = 4;
 };
 
 } // namespace tolvane

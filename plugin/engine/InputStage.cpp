@@ -67,26 +67,26 @@ bool TolvaneProcessor::processInput (juce::AudioBuffer<float>& chunk, int numIn,
     auto& lineL = preDelayLines[0];
     auto& lineR = preDelayLines[1];
 
-    // While the length rests, it is set once for the chunk instead of once per sample.
-    const bool ramping = preDelaySamples.isSmoothing();
-    if (! ramping)
+    // While the length rests, it is set once for the chunk and each line runs the chunk at once.
+    if (! preDelaySamples.isSmoothing())
     {
         lineL.setDelay (preDelaySamples.getTargetValue());
         lineR.setDelay (preDelaySamples.getTargetValue());
+        lineL.process (0, dryL, nullptr, n);
+        lineR.process (0, dryR, nullptr, n);
     }
-
-    for (int i = 0; i < n; ++i)
+    else
     {
-        if (ramping)
+        for (int i = 0; i < n; ++i)
         {
             const float delay = preDelaySamples.getNextValue();
             lineL.setDelay (delay);
             lineR.setDelay (delay);
+            lineL.pushSample (0, dryL[i]);
+            lineR.pushSample (0, dryR[i]);
+            dryL[i] = lineL.popSample (0);
+            dryR[i] = lineR.popSample (0);
         }
-        lineL.pushSample (0, dryL[i]);
-        lineR.pushSample (0, dryR[i]);
-        dryL[i] = lineL.popSample (0);
-        dryR[i] = lineR.popSample (0);
     }
 
     return keyFromSidechain;

@@ -78,22 +78,28 @@ void TolvaneProcessor::processMasterSection (int numSamples)
 
         auto* left = mixBus.getWritePointer (0);
         auto* right = mixBus.getWritePointer (1);
-        auto& lineL = modDelayLines[0];
-        auto& lineR = modDelayLines[1];
 
-        for (int i = 0; i < n; ++i)
+        // The two lines' delays for a stretch of samples, then each line runs that stretch at once.
+        constexpr int kStretch = 256;
+        float delaysL[kStretch], delaysR[kStretch];
+
+        for (int start = 0; start < n; start += kStretch)
         {
-            modPhase += increment;
-            if (modPhase >= 1.0f)
-                modPhase -= 1.0f;
+            const int length = juce::jmin (kStretch, n - start);
 
-            const float s = std::sin (juce::MathConstants<float>::twoPi * modPhase);
-            lineL.setDelay (juce::jmax (1.0f, centre + s * depth));
-            lineR.setDelay (juce::jmax (1.0f, centre - s * depth));
-            lineL.pushSample (0, left[i]);
-            lineR.pushSample (0, right[i]);
-            left[i] = lineL.popSample (0);
-            right[i] = lineR.popSample (0);
+            for (int i = 0; i < length; ++i)
+            {
+                modPhase += increment;
+                if (modPhase >= 1.0f)
+                    modPhase -= 1.0f;
+
+                const float s = std::sin (juce::MathConstants<float>::twoPi * modPhase);
+                delaysL[i] = juce::jmax (1.0f, centre + s * depth);
+                delaysR[i] = juce::jmax (1.0f, centre - s * depth);
+            }
+
+            modDelayLines[0].process (0, left + start, delaysL, length);
+            modDelayLines[1].process (0, right + start, delaysR, length);
         }
     }
 

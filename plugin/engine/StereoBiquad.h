@@ -43,6 +43,16 @@ public:
         jassert (count <= kMaxCascade);
         count = juce::jmin (count, kMaxCascade);
 
+        // A filter that passes its input unchanged is left out; the rest keep their order.
+        StereoBiquad* running[kMaxCascade];
+        int numRunning = 0;
+        for (int f = 0; f < count; ++f)
+            if (! filters[f]->isIdle())
+                running[numRunning++] = filters[f];
+
+        filters = running;
+        count = numRunning;
+
         float b0[kMaxCascade], b1[kMaxCascade], b2[kMaxCascade], a1[kMaxCascade], a2[kMaxCascade];
         float l1[kMaxCascade], l2[kMaxCascade], r1[kMaxCascade], r2[kMaxCascade];
 
@@ -91,6 +101,23 @@ public:
     }
 
     Coefficients::Ptr state { new Coefficients() };
+
+    /** True when running this filter would change nothing: its state is zero and its coefficients
+        are an exact identity (b0 = 1, b1 = a1, b2 = a2), as a shelf at 0 dB builds them. Then each
+        sample gives out = x + 0 and leaves both state values at x * b - x * a = 0, so skipping it
+        is exact (a signed zero aside); a shelf only leaves this once its control or state moves. */
+    bool isIdle() const noexcept
+    {
+        const auto& c = state->coefficients;
+        if (c.size() != 5 || ! (c[0] == 1.0f && c[1] == c[3] && c[2] == c[4]))
+            return false;
+
+        for (const auto& channel : memory)
+            if (channel[0] != 0.0f || channel[1] != 0.0f)
+                return false;
+
+        return true;
+    }
 
 private:
     static float snapToZero (float x) noexcept { return (x < -1.0e-8f || x > 1.0e-8f) ? x : 0.0f; }

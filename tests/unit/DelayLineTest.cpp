@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
 template <typename Interpolation>
@@ -57,4 +59,54 @@ TEST (DelayLine, LagrangeMatchesJuceBitForBit)
 {
     expectSameAsJuce<juce::dsp::DelayLineInterpolationTypes::Lagrange3rd> (4096, 3);
     expectSameAsJuce<juce::dsp::DelayLineInterpolationTypes::Lagrange3rd> (5, 4);
+}
+
+namespace
+{
+// A chunk through process() gives what the same delays give through setDelay, push and pop one
+// sample at a time, across the ring's wrap and at both ends of the line.
+template <typename Interpolation>
+void expectChunksSameAsSamples (int maximumDelay, int seed)
+{
+    tolvane::DelayLine<Interpolation> chunked (maximumDelay), single (maximumDelay);
+    const juce::dsp::ProcessSpec spec { 48000.0, 512, 1 };
+    chunked.prepare (spec);
+    single.prepare (spec);
+
+    juce::Random random (seed);
+    std::vector<float> samples (300), expected (300), delays (300);
+
+    for (int chunk = 0; chunk < 40; ++chunk)
+    {
+        const bool modulated = chunk % 2 == 0;
+        const float held = random.nextFloat() * (float) maximumDelay;
+        chunked.setDelay (held);
+        single.setDelay (held);
+
+        for (size_t i = 0; i < samples.size(); ++i)
+        {
+            samples[i] = 2.0f * random.nextFloat() - 1.0f;
+            delays[i] = (chunk % 4 == 0) ? (float) maximumDelay * (i % 2 == 0 ? 1.0f : random.nextFloat())
+                                         : 1.0f + random.nextFloat() * 2.5f;
+            if (modulated)
+                single.setDelay (delays[i]);
+            single.pushSample (0, samples[i]);
+            expected[i] = single.popSample (0);
+        }
+
+        chunked.process (0, samples.data(), modulated ? delays.data() : nullptr, (int) samples.size());
+
+        for (size_t i = 0; i < samples.size(); ++i)
+            ASSERT_EQ (samples[i], expected[i]) << "chunk " << chunk << ", sample " << i;
+        EXPECT_EQ (chunked.getDelay(), single.getDelay());
+    }
+}
+} // namespace
+
+TEST (DelayLine, ChunksMatchSampleBySample)
+{
+    expectChunksSameAsSamples<juce::dsp::DelayLineInterpolationTypes::Linear> (1000, 5);
+    expectChunksSameAsSamples<juce::dsp::DelayLineInterpolationTypes::Linear> (3, 6);
+    expectChunksSameAsSamples<juce::dsp::DelayLineInterpolationTypes::Lagrange3rd> (4096, 7);
+    expectChunksSameAsSamples<juce::dsp::DelayLineInterpolationTypes::Lagrange3rd> (5, 8);
 }
