@@ -887,6 +887,85 @@ void editorWhileProcessing (juce::AudioPluginInstance& plugin, const juce::Strin
 }
 
 //==============================================================================
+/** Where two renders first differ, or an empty string when they are the same bit for bit. */
+juce::String differenceBetween (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return "different sizes";
+    for (int i = 0; i < a.getNumSamples(); ++i)
+        for (int ch = 0; ch < a.getNumChannels(); ++ch)
+            if (a.getSample (ch, i) != b.getSample (ch, i))
+                return "channel " + juce::String (ch) + " differs first at sample " + juce::String (i) + " ("
+                       + juce::String (a.getSample (ch, i)) + " vs " + juce::String (b.getSample (ch, i)) + ")";
+    return {};
+}
+
+/** Two instances processed at the same time on two audio threads, as a multi-core host runs two
+    tracks: whatever the instances share inside the bundle must not let one disturb the other. Set
+    up alike and settled, they must render the same input to the same output bit for bit; then both
+    run on with automation and reloads. */
+void parallelInstances (juce::AudioPluginInstance& plugin, const juce::String& bundlePath, Checker& check)
+{
+    juce::String error;
+    auto other = loadPlugin (bundlePath, 48000.0, 512, error);
+    if (! check.expect (other != nullptr, "parallel: a second instance loads: " + error))
+        return;
+
+    plugin.releaseResources();
+    // The same session in both: the main instance's state, with a tail program.
+    auto settings = allMicsOpen();
+    settings.addArray ({ "tailType=10", "tailMix=50", "drywet=60", "freeze=0", "m2_solo=0", "duck=0", "predelay=20" });
+    set (plugin, check, settings);
+    const auto session = stateOf (plugin);
+    other->setStateInformation (session.getData(), (int) session.getSize());
+
+    juce::AudioPluginInstance* instances[] = { &plugin, other.get() };
+    for (auto* instance : instances)
+        check.expect (setLayout (*instance, 2, 0), "parallel: layout accepted");
+    for (auto* instance : instances)
+        prepareAndSettle (*instance, 48000.0, 512, 1.5);
+
+    const auto input = synthesiseDrumGroove (48000.0);
+    juce::AudioBuffer<float> outputs[2];
+    {
+        std::thread first ([&] { outputs[0] = render (plugin, input, {}, 512, 48000.0, 0.5); });
+        std::thread second ([&] { outputs[1] = render (*other, input, {}, 512, 48000.0, 0.5); });
+        first.join();
+        second.join();
+    }
+    const auto difference = differenceBetween (outputs[0], outputs[1]);
+    check.expect (difference.isEmpty(), "parallel: two settled instances render alike at the same time: " + difference);
+    for (const auto& out : outputs)
+    {
+        bool finite = true;
+        const float peak = peakOf (out, finite);
+        check.expect (finite && peak <= kOutputBound && peak > 1.0e-3f, "parallel: the renders sound, finite and bounded");
+    }
+
+    // On, with each instance automated on its own and reloading while the other processes.
+    Player players[] = { Player (plugin, check), Player (*other, check) };
+    for (auto& player : players)
+        player.start (48000.0, 512, Signal::noise, 50);
+    {
+        AudioThread first ([&] (const std::atomic<bool>& stop) { players[0].runFor (1.5, 512, 0.0, stop, "parallel"); });
+        AudioThread second ([&] (const std::atomic<bool>& stop) { players[1].runFor (1.5, 512, 0.0, stop, "parallel"); });
+        const auto targets = { automationTargets (plugin), automationTargets (*other) };
+        juce::Random random (123);
+        while (! first.isDone() || ! second.isDone())
+        {
+            for (const auto& t : targets)
+                automateOnce (t, random);
+            pumpFor (3);
+        }
+    }
+
+    for (auto* instance : instances)
+        instance->releaseResources();
+    std::cout << "patterns: two instances on two audio threads: renders " << (difference.isEmpty() ? "identical" : "differ")
+              << ", then " << players[0].blocksProcessed + players[1].blocksProcessed << " blocks with automation" << std::endl;
+}
+
+//==============================================================================
 int countThreads()
 {
     return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
@@ -902,6 +981,15 @@ void instanceLife (const juce::String& bundlePath, Checker& check, int life)
         return;
 
     check.expect (setLayout (*plugin, 1, 1), "leaks: layout accepted");
+
+    // Hosts often show the editor as soon as the plug-in is inserted, before any activation.
+    if (haveDisplay() && life % 2 == 1)
+    {
+        EditorWindow window (*plugin);
+        check.expect (window.get() != nullptr, "leaks: the editor opens before the first activation");
+        pumpFor (150);
+    }
+
     set (*plugin, check, allMicsOpen());
     set (*plugin, check, { "tailType=" + juce::String (2 + life) });
     plugin->prepareToPlay (48000.0, 512);
@@ -976,6 +1064,7 @@ int commandPatterns (juce::AudioPluginInstance& plugin, const juce::String& bund
     if (wanted ("bypass")) timed ("bypass", [&] { bypass (plugin, check); });
     if (wanted ("sidechain")) timed ("sidechain", [&] { sidechainDucking (plugin, check); });
     if (wanted ("state")) timed ("state", [&] { stateWhileProcessing (plugin, bundlePath, check); });
+    if (wanted ("parallel")) timed ("parallel", [&] { parallelInstances (plugin, bundlePath, check); });
     if (wanted ("editor")) timed ("editor", [&] { editorWhileProcessing (plugin, bundlePath, check); });
     if (wanted ("leaks")) timed ("leaks", [&] { leaks (bundlePath, check); });
 
