@@ -7,11 +7,13 @@
 //   - bypass switched on and off mid-stream, through the bypass parameter and processBlockBypassed;
 //   - a sidechain key that ducks the wet signal;
 //   - sessions (and a foreign blob) loaded while the audio thread runs;
+//   - two instances processed at once on two audio threads, as a multi-core host runs two tracks;
 //   - the editor opened and closed while the audio thread runs (needs a display);
 //   - fresh instances loaded, used and destroyed, leaving no thread and no memory behind.
 // After every block the output must be finite and within +-4; a bypassed block must give back its
 // input (a mono input on both channels). Prepare and release never overlap processing (hosts
-// guarantee that); automation, state loads and the editor do.
+// guarantee that); automation, state loads and the editor do. `--only STEP` (repeatable) runs a part:
+// activations, flushes, bypass, sidechain, state, parallel, editor, leaks.
 
 #include "Commands.h"
 
@@ -30,12 +32,6 @@ namespace host
 namespace
 {
 constexpr float kOutputBound = 4.0f;
-
-size_t heapInUse()
-{
-    const auto info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
 
 void sleepMs (int ms) { std::this_thread::sleep_for (std::chrono::milliseconds (ms)); }
 
@@ -969,6 +965,13 @@ void parallelInstances (juce::AudioPluginInstance& plugin, const juce::String& b
 int countThreads()
 {
     return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
+}
+
+/** Bytes the process holds on the heap (0 under a sanitizer's allocator, which has its own checks). */
+size_t heapInUse()
+{
+    const auto info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
 /** A whole short life of a fresh instance: load, prepare, play, editor, state, release, and a last
