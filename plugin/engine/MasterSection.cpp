@@ -1,6 +1,7 @@
 // The master section on the summed strips: drive, EQ, modulation and width.
 
 #include "../PluginProcessor.h"
+#include "FastMath.h"
 #include "Levels.h"
 
 #include <cmath>
@@ -22,7 +23,7 @@ void applyDrive (juce::AudioBuffer<float>& mix, int numSamples, float drive)
     {
         auto* x = mix.getWritePointer (ch);
         for (int i = 0; i < numSamples; ++i)
-            x[i] = std::tanh (x[i] * gainIn * 1.5f) * 0.667f * gainOut;
+            x[i] = tolvane::fastmath::tanh (x[i] * gainIn * 1.5f) * 0.667f * gainOut;
     }
 }
 
@@ -87,13 +88,18 @@ void TolvaneProcessor::processMasterSection (int numSamples)
         {
             const int length = juce::jmin (kStretch, n - start);
 
+            // The phase runs from sample to sample; the sine and the delays then run as vector code.
             for (int i = 0; i < length; ++i)
             {
                 modPhase += increment;
                 if (modPhase >= 1.0f)
                     modPhase -= 1.0f;
+                delaysL[i] = modPhase;
+            }
 
-                const float s = std::sin (juce::MathConstants<float>::twoPi * modPhase);
+            for (int i = 0; i < length; ++i)
+            {
+                const float s = tolvane::fastmath::sin (juce::MathConstants<float>::twoPi * delaysL[i]);
                 delaysL[i] = juce::jmax (1.0f, centre + s * depth);
                 delaysR[i] = juce::jmax (1.0f, centre - s * depth);
             }

@@ -1,5 +1,6 @@
 #include "MicChannel.h"
 
+#include "FastMath.h"
 #include "Levels.h"
 #include "Parameters.h"
 
@@ -286,7 +287,7 @@ void MicChannel::saturate (const MicParamPointers& params, int numSamples, doubl
     const float d = drive * 0.01f;
     const float g = std::pow (10.0f, kMaxSaturationDriveDb * std::pow (d, 0.7f) / 20.0f);
     const float bias = 0.35f * d;
-    const float biasOffset = std::tanh (bias);
+    const float biasOffset = fastmath::tanh (bias); // the same tanh as below, so silence stays 0
     const float mix = mixPercent * 0.01f;
     const double oversampledRate = 2.0 * sampleRate;
     const auto dcCoef = (float) (1.0 - juce::MathConstants<double>::twoPi * kDcBlockerHz / oversampledRate);
@@ -301,29 +302,47 @@ void MicChannel::saturate (const MicParamPointers& params, int numSamples, doubl
     float inL = dcLastIn[0], inR = dcLastIn[1];
     float outL = dcLastOut[0], outR = dcLastOut[1];
 
-    for (size_t i = 0; i < up.getNumSamples(); ++i)
+    // The curve depends on nothing but the sample, so it runs first over a stretch as vector code;
+    // the DC blocker and the level match that follow carry state from sample to sample.
+    constexpr int kStretch = 256;
+    float shapedL[kStretch], shapedR[kStretch];
+    const auto total = (int) up.getNumSamples();
+
+    for (int start = 0; start < total; start += kStretch)
     {
-        const float xL = upL[i];
-        const float xR = upR[i];
+        const int length = juce::jmin (kStretch, total - start);
+        float* stretchL = upL + start;
+        float* stretchR = upR + start;
 
-        const float yL = std::tanh (xL * g + bias) - biasOffset;
-        const float yR = std::tanh (xR * g + bias) - biasOffset;
+        for (int i = 0; i < length; ++i)
+        {
+            shapedL[i] = fastmath::tanh (stretchL[i] * g + bias) - biasOffset;
+            shapedR[i] = fastmath::tanh (stretchR[i] * g + bias) - biasOffset;
+        }
 
-        // 10 Hz DC blocker: the bias leaves an offset that follows the level.
-        const float oL = (yL - inL) + outL * dcCoef;
-        const float oR = (yR - inR) + outR * dcCoef;
-        inL = yL;
-        inR = yR;
-        outL = oL;
-        outR = oR;
+        for (int i = 0; i < length; ++i)
+        {
+            const float xL = stretchL[i];
+            const float xR = stretchR[i];
+            const float yL = shapedL[i];
+            const float yR = shapedR[i];
 
-        // Level match: the saturated signal is brought back to the input's mean-square level.
-        msIn += ((xL * xL + xR * xR) / 2.0f - msIn) * lmCoef;
-        msOut += ((oL * oL + oR * oR) / 2.0f - msOut) * lmCoef;
-        const float comp = juce::jlimit (0.005f, 2.0f, std::sqrt ((msIn + 1.0e-10f) / (msOut + 1.0e-10f)));
+            // 10 Hz DC blocker: the bias leaves an offset that follows the level.
+            const float oL = (yL - inL) + outL * dcCoef;
+            const float oR = (yR - inR) + outR * dcCoef;
+            inL = yL;
+            inR = yR;
+            outL = oL;
+            outR = oR;
 
-        upL[i] = xL * (1.0f - mix) + oL * comp * mix;
-        upR[i] = xR * (1.0f - mix) + oR * comp * mix;
+            // Level match: the saturated signal is brought back to the input's mean-square level.
+            msIn += ((xL * xL + xR * xR) / 2.0f - msIn) * lmCoef;
+            msOut += ((oL * oL + oR * oR) / 2.0f - msOut) * lmCoef;
+            const float comp = juce::jlimit (0.005f, 2.0f, std::sqrt ((msIn + 1.0e-10f) / (msOut + 1.0e-10f)));
+
+            stretchL[i] = xL * (1.0f - mix) + oL * comp * mix;
+            stretchR[i] = xR * (1.0f - mix) + oR * comp * mix;
+        }
     }
 
     satInMs = msIn;
