@@ -59,7 +59,8 @@ void requireValid (TolvaneProcessor& p)
         require (normalised >= 0.0f && normalised <= 1.0f, "a parameter's normalised value is valid");
     }
     require (juce::isPositiveAndBelow (p.activeSnapshot.load(), 4), "the active slot is 0..3");
-    require (p.snapshots.getParent() == p.apvts.state, "the slots belong to the state");
+    require (! p.snapshots.getParent().isValid() && ! p.apvts.state.getChildWithName ("snapshots").isValid(),
+             "the slots stand apart from the parameter tree");
 }
 
 /** Two processors built once (building one takes tens of milliseconds); each input starts from the
