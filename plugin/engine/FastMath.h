@@ -22,6 +22,20 @@ inline float roundToInteger (float x) noexcept
     return (x + magic) - magic;
 }
 
+/** c ? ifTrue : ifFalse, written with bit masks. A plain conditional keeps GCC from making vector
+    code of the loop (it will not evaluate both sides of a float choice while traps may be on). */
+inline float select (bool c, float ifTrue, float ifFalse) noexcept
+{
+    std::uint32_t t, f;
+    std::memcpy (&t, &ifTrue, sizeof (t));
+    std::memcpy (&f, &ifFalse, sizeof (f));
+    const std::uint32_t mask = 0u - (std::uint32_t) c;
+    const std::uint32_t bits = (t & mask) | (f & ~mask);
+    float result;
+    std::memcpy (&result, &bits, sizeof (result));
+    return result;
+}
+
 /** 2^n as a float for an integer -126 <= n <= 127, by writing the exponent bits. */
 inline float powerOfTwo (float n) noexcept
 {
@@ -67,10 +81,10 @@ inline float tanh (float x) noexcept
     series = series * a2 + 1.0f / 3.0f;
     series = a - a * a2 * series;
 
-    const float clamped = a < 9.5f ? a : 9.5f;
+    const float clamped = select (a < 9.5f, a, 9.5f);
     const float viaExp = 1.0f - 2.0f / (fastmath::exp (2.0f * clamped) + 1.0f);
 
-    const float magnitude = a < 0.5f ? series : (a == a ? viaExp : a);
+    const float magnitude = select (a < 0.5f, series, select (a == a, viaExp, a));
     return std::copysign (magnitude, x);
 }
 
@@ -90,8 +104,8 @@ inline float sin (float x) noexcept
                          + r2 * r2 * (4.166664568298827e-2f + r2 * (-1.388731625493765e-3f + r2 * 2.443315711809948e-5f));
 
     const auto quadrant = (std::int32_t) j;
-    const float value = (quadrant & 1) != 0 ? cosine : sine;
-    return (quadrant & 2) != 0 ? -value : value;
+    const float value = select ((quadrant & 1) != 0, cosine, sine);
+    return select ((quadrant & 2) != 0, -value, value);
 }
 
 } // namespace tolvane::fastmath

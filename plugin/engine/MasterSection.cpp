@@ -33,6 +33,20 @@ void applyWidth (juce::AudioBuffer<float>& mix, int numSamples, juce::LinearSmoo
     auto* left = mix.getWritePointer (0);
     auto* right = mix.getWritePointer (1);
 
+    // A width at rest holds for the chunk, and the loop runs as vector code.
+    if (! width.isSmoothing())
+    {
+        const float g = width.getTargetValue();
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float mid = (left[i] + right[i]) / 2.0f;
+            const float side = (left[i] - right[i]) / 2.0f * g;
+            left[i] = mid + side;
+            right[i] = mid - side;
+        }
+        return;
+    }
+
     for (int i = 0; i < numSamples; ++i)
     {
         const float g = width.getNextValue();

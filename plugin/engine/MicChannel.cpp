@@ -185,6 +185,18 @@ void MicChannel::polarityAndGain (const MicParamPointers& params, int numSamples
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getWritePointer (1);
 
+    // A gain at rest holds for the chunk, and the loop runs as vector code.
+    if (! gainSmoothed.isSmoothing())
+    {
+        const float g = gainSmoothed.getTargetValue();
+        for (int i = 0; i < numSamples; ++i)
+        {
+            left[i] = left[i] * sign * g;
+            right[i] = right[i] * sign * g;
+        }
+        return;
+    }
+
     for (int i = 0; i < numSamples; ++i)
     {
         const float g = gainSmoothed.getNextValue();
@@ -228,7 +240,8 @@ void MicChannel::compress (const MicParamPointers& params, int numSamples, doubl
                 target = std::pow (10.0f, (over * slope + makeupDb) / 20.0f);
         }
 
-        gain = gain + (target - gain) * (target < gain ? ca : cr);
+        // A bit mask, not a branch: while compressing, the direction changes unpredictably.
+        gain = gain + (target - gain) * fastmath::select (target < gain, ca, cr);
         x = x * gain;
     };
 
@@ -366,11 +379,26 @@ void MicChannel::faderPanMetersAndSum (const MicParamPointers& params, juce::Aud
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getWritePointer (1);
 
-    for (int i = 0; i < numSamples; ++i)
+    if (! faderSmoothed.isSmoothing() && ! panLSmoothed.isSmoothing() && ! panRSmoothed.isSmoothing())
     {
-        const float f = faderSmoothed.getNextValue();
-        left[i] = left[i] * f * panLSmoothed.getNextValue();
-        right[i] = right[i] * f * panRSmoothed.getNextValue();
+        // At rest the three gains hold for the chunk, and the loop runs as vector code.
+        const float f = faderSmoothed.getTargetValue();
+        const float gainL = panLSmoothed.getTargetValue();
+        const float gainR = panRSmoothed.getTargetValue();
+        for (int i = 0; i < numSamples; ++i)
+        {
+            left[i] = left[i] * f * gainL;
+            right[i] = right[i] * f * gainR;
+        }
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float f = faderSmoothed.getNextValue();
+            left[i] = left[i] * f * panLSmoothed.getNextValue();
+            right[i] = right[i] * f * panRSmoothed.getNextValue();
+        }
     }
 
     updatePeakMeter (peakL, absolutePeak (left, numSamples));

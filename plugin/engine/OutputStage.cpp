@@ -2,6 +2,7 @@
 // the output meter. Writes channels 0 and 1 of the host buffer.
 
 #include "../PluginProcessor.h"
+#include "FastMath.h"
 #include "Levels.h"
 #include "SoftLimit.h"
 
@@ -17,8 +18,8 @@ void TolvaneProcessor::processOutput (juce::AudioBuffer<float>& chunk, bool keyF
     using tolvane::valueOf;
     const int n = numSamples;
 
-    // Without a sidechain the key is the cleaned main input, which the loop below reads at each
-    // sample before it overwrites that sample with the output.
+    // Without a sidechain the key is the cleaned main input: each stretch's envelopes read it before
+    // the mix of that stretch overwrites it with the output.
     const auto* keyL = keyFromSidechain ? duckKeyBuffer.getReadPointer (0) : chunk.getReadPointer (0);
     const auto* keyR = keyFromSidechain ? duckKeyBuffer.getReadPointer (1) : chunk.getReadPointer (1);
 
@@ -37,28 +38,70 @@ void TolvaneProcessor::processOutput (juce::AudioBuffer<float>& chunk, bool keyF
     const auto* wetR = mixBus.getReadPointer (1);
     float envL = duckEnvelope[0], envR = duckEnvelope[1];
 
-    for (int i = 0; i < n; ++i)
-    {
-        // The envelopes follow the key whether ducking is on or not.
-        const float aL = std::abs (keyL[i]);
-        const float aR = std::abs (keyR[i]);
-        envL += (aL - envL) * (envL < aL ? duckAttackCoef : duckReleaseCoef);
-        envR += (aR - envR) * (envR < aR ? duckAttackCoef : duckReleaseCoef);
+    // While no gain ramps, the three gains hold for the chunk and the mix runs as vector code.
+    const bool gainsSteady = ! dryGainSmoothed.isSmoothing() && ! wetGainSmoothed.isSmoothing()
+                             && ! outputGainSmoothed.isSmoothing();
 
-        // Doubled before clamping: a key at half scale already ducks fully.
-        float duckGain = 1.0f;
-        if (ducking)
+    constexpr int kStretch = 256;
+    float duckGains[kStretch];
+
+    for (int start = 0; start < n; start += kStretch)
+    {
+        const int length = juce::jmin (kStretch, n - start);
+
+        // The envelopes follow the key whether ducking is on or not. The attack-or-release choice is
+        // a bit mask, not a branch: on a noisy key a branch is mispredicted every other sample.
+        for (int i = 0; i < length; ++i)
         {
-            const float e = juce::jlimit (0.0f, 1.0f, 2.0f * juce::jmax (envL, envR));
-            duckGain = std::pow (10.0f, -e * duckDb / 20.0f);
+            const float aL = std::abs (keyL[start + i]);
+            const float aR = std::abs (keyR[start + i]);
+            envL += (aL - envL) * tolvane::fastmath::select (envL < aL, duckAttackCoef, duckReleaseCoef);
+            envR += (aR - envR) * tolvane::fastmath::select (envR < aR, duckAttackCoef, duckReleaseCoef);
+
+            // Doubled before clamping: a key at half scale already ducks fully.
+            float duckGain = 1.0f;
+            if (ducking)
+            {
+                const float e = juce::jlimit (0.0f, 1.0f, 2.0f * juce::jmax (envL, envR));
+                duckGain = std::pow (10.0f, -e * duckDb / 20.0f);
+            }
+            duckGains[i] = duckGain;
         }
 
-        const float dryGain = dryGainSmoothed.getNextValue();
-        const float wetGain = wetGainSmoothed.getNextValue();
-        const float outGain = outputGainSmoothed.getNextValue();
+        float* stretchL = outL + start;
+        float* stretchR = outR + start;
+        const float* mixL = wetL + start;
+        const float* mixR = wetR + start;
 
-        outL[i] = tolvane::softLimit ((outL[i] * dryGain + wetL[i] * wetGain * duckGain) * outGain);
-        outR[i] = tolvane::softLimit ((outR[i] * dryGain + wetR[i] * wetGain * duckGain) * outGain);
+        if (gainsSteady)
+        {
+            const float dryGain = dryGainSmoothed.getTargetValue();
+            const float wetGain = wetGainSmoothed.getTargetValue();
+            const float outGain = outputGainSmoothed.getTargetValue();
+
+            for (int i = 0; i < length; ++i)
+            {
+                stretchL[i] = (stretchL[i] * dryGain + mixL[i] * wetGain * duckGains[i]) * outGain;
+                stretchR[i] = (stretchR[i] * dryGain + mixR[i] * wetGain * duckGains[i]) * outGain;
+            }
+        }
+        else
+        {
+            for (int i = 0; i < length; ++i)
+            {
+                const float dryGain = dryGainSmoothed.getNextValue();
+                const float wetGain = wetGainSmoothed.getNextValue();
+                const float outGain = outputGainSmoothed.getNextValue();
+                stretchL[i] = (stretchL[i] * dryGain + mixL[i] * wetGain * duckGains[i]) * outGain;
+                stretchR[i] = (stretchR[i] * dryGain + mixR[i] * wetGain * duckGains[i]) * outGain;
+            }
+        }
+
+        // The soft limit leaves every finite sample within +-2 as it is: only the rest go through it.
+        for (auto* samples : { stretchL, stretchR })
+            for (int i = 0; i < length; ++i)
+                if (! (std::abs (samples[i]) <= 2.0f))
+                    samples[i] = tolvane::softLimit (samples[i]);
     }
 
     duckEnvelope[0] = envL;
