@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FastMath.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <type_traits>
@@ -67,6 +69,15 @@ public:
         given), pushSample, then popSample. The same arithmetic as those calls, a chunk at a time. */
     void process (int channel, float* samples, const float* delays, int numSamples) noexcept
     {
+        if constexpr (std::is_same_v<InterpolationType, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd>)
+        {
+            if (delays != nullptr)
+            {
+                processModulatedLagrange (channel, samples, delays, numSamples);
+                return;
+            }
+        }
+
         // Everything the loop changes lives in locals: `samples` may alias no member then.
         auto* ring = bufferData.getWritePointer (channel);
         int write = writePos[(size_t) channel];
@@ -111,10 +122,20 @@ private:
         float fraction = 0.0f;
     };
 
+    /** A delay limited to the line; a NaN (which would give no index at all) counts as 0. */
+    float limitDelay (float newDelayInSamples) const noexcept
+    {
+        // juce::jlimit's choices, written as masks so that a loop over delays becomes vector code.
+        const auto maximum = (float) getMaximumDelayInSamples();
+        float limited = fastmath::select (newDelayInSamples < 0.0f, 0.0f, newDelayInSamples);
+        limited = fastmath::select (maximum < limited, maximum, limited);
+        return fastmath::select (limited == limited, limited, 0.0f);
+    }
+
     Tap tapFor (float newDelayInSamples) const noexcept
     {
         Tap t;
-        t.delay = juce::jlimit (0.0f, (float) getMaximumDelayInSamples(), newDelayInSamples);
+        t.delay = limitDelay (newDelayInSamples);
         // For a delay of 0 or more truncation is floor, and much cheaper without SSE4.1.
         t.whole = t.delay >= 0.0f ? static_cast<int> (t.delay) : static_cast<int> (std::floor (t.delay));
         t.fraction = t.delay - (float) t.whole;
@@ -128,6 +149,65 @@ private:
             }
         }
         return t;
+    }
+
+    /** process() for a third-order Lagrange line whose delay changes every sample. Each sample's
+        split and four coefficients (the arithmetic of tapFor and interpolate, operation for
+        operation) are worked out for a batch first, where they run as vector code; only the ring's
+        writes and reads remain sample by sample. */
+    void processModulatedLagrange (int channel, float* samples, const float* delays, int numSamples) noexcept
+    {
+        constexpr int kBatch = 64;
+        int whole[kBatch];
+        float fraction[kBatch], c1[kBatch], c2[kBatch], c3[kBatch], c4[kBatch];
+
+        auto* ring = bufferData.getWritePointer (channel);
+        int write = writePos[(size_t) channel];
+        int read = readPos[(size_t) channel];
+
+        for (int start = 0; start < numSamples; start += kBatch)
+        {
+            const int length = juce::jmin (kBatch, numSamples - start);
+
+            for (int i = 0; i < length; ++i)
+            {
+                const float delay = limitDelay (delays[start + i]);
+                const int truncated = static_cast<int> (delay); // floor, for a delay of 0 or more
+                const float rest = delay - (float) truncated;
+                const bool shift = truncated >= 1;
+                const float f = fastmath::select (shift, rest + 1.0f, rest);
+                whole[i] = truncated - (int) shift;
+                fraction[i] = f;
+
+                const float d1 = f - 1.f;
+                const float d2 = f - 2.f;
+                const float d3 = f - 3.f;
+                c1[i] = -d1 * d2 * d3 / 6.f;
+                c2[i] = d2 * d3 * 0.5f;
+                c3[i] = -d1 * d3 * 0.5f;
+                c4[i] = d1 * d2 / 6.f;
+            }
+
+            float* batch = samples + start;
+            for (int i = 0; i < length; ++i)
+            {
+                this->write (ring, write, batch[i]);
+                write = previous (write);
+
+                int index1 = read + whole[i];
+                if (index1 >= totalSize)
+                    index1 -= totalSize;
+                const float* v = ring + index1;
+                batch[i] = v[0] * c1[i] + fraction[i] * (v[1] * c2[i] + v[2] * c3[i] + v[3] * c4[i]);
+
+                read = previous (read);
+            }
+        }
+
+        if (numSamples > 0)
+            tap = tapFor (delays[numSamples - 1]);
+        writePos[(size_t) channel] = write;
+        readPos[(size_t) channel] = read;
     }
 
     int previous (int pos) const noexcept { return pos == 0 ? totalSize - 1 : pos - 1; }
