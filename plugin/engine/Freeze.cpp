@@ -4,6 +4,8 @@
 
 #include "../PluginProcessor.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr double kSeamSeconds = 0.05;
@@ -78,11 +80,18 @@ void TolvaneProcessor::processFreeze (int numSamples)
     auto* ringL = freezeBuffer.getWritePointer (0);
     auto* ringR = freezeBuffer.getWritePointer (1);
 
-    for (int i = 0; i < n; ++i)
+    // Copied in runs up to the ring's end, then on from its start.
+    if (freezeWritePos < 0 || freezeWritePos >= ringLength)
+        freezeWritePos = 0;
+
+    for (int done = 0; done < n;)
     {
-        ringL[freezeWritePos] = left[i];
-        ringR[freezeWritePos] = right[i];
-        if (++freezeWritePos >= ringLength)
+        const int run = juce::jmin (n - done, ringLength - freezeWritePos);
+        std::copy (left + done, left + done + run, ringL + freezeWritePos);
+        std::copy (right + done, right + done + run, ringR + freezeWritePos);
+        done += run;
+        freezeWritePos += run;
+        if (freezeWritePos >= ringLength)
             freezeWritePos = 0;
     }
 
