@@ -101,8 +101,7 @@ tolvane::IRSlotInfo TolvaneProcessor::getIRSlotInfo (int slot) const
         return {};
 
     const juce::ScopedLock lock (processorLock);
-    const auto& s = irSlots[(size_t) slot];
-    return { s.name, s.shortName, s.fileName, s.numChannels, s.sampleRate };
+    return irSlots[(size_t) slot]; // the texts and counts, without the samples
 }
 
 //==============================================================================
