@@ -115,10 +115,19 @@ TEST (ChannelCardTexts, ToneSketchIsFlatAtZeroAndLeavesItsBoxWhenPushed)
     EXPECT_FLOAT_EQ (flat.getY(), 162.0f);
     EXPECT_FLOAT_EQ (flat.getHeight(), 0.0f);
 
-    // Bass lifts the left end, treble the right end; y grows downwards.
-    juce::Path::Iterator bass (Card::toneCurve (box, 12.0f, 0.0f, 0.0f));
-    ASSERT_TRUE (bass.next());
-    EXPECT_LT (bass.y1, 162.0f - 8.0f);
+    // Bass lifts the left end (by 0.7 x 12 x low (0) = 7.92 units), treble the right end; y grows
+    // downwards.
+    const auto ends = [&] (float bass, float treble)
+    {
+        const auto curve = Card::toneCurve (box, bass, treble, 0.0f);
+        return std::make_pair (curve.getPointAlongPath (0.0f).y, curve.getCurrentPosition().y);
+    };
+    const auto [bassLeft, bassRight] = ends (12.0f, 0.0f);
+    EXPECT_NEAR (bassLeft, 162.0f - 7.92f, 0.01f);
+    EXPECT_NEAR (bassRight, 162.0f, 0.05f);
+    const auto [trebleLeft, trebleRight] = ends (0.0f, 12.0f);
+    EXPECT_NEAR (trebleLeft, 162.0f, 0.05f);
+    EXPECT_LT (trebleRight, 162.0f - 7.5f);
 
     const auto pushed = Card::toneCurve (box, 12.0f, 0.0f, -12.0f).getBounds();
     EXPECT_LT (pushed.getY(), box.getY());
