@@ -325,6 +325,9 @@ TEST (MasterIOMeter, ShorterThanEightUnitsDrawsNothing)
 //==============================================================================
 TEST_F (EditorFrame, PaintsBackgroundPillAndTabPlateAtEveryScale)
 {
+    // The shown page covers most of the background; the background is what is tested here.
+    editor->homeTab->setVisible (false);
+
     for (float scale : { 1.0f, 0.75f, 1.5f })
     {
         editor->setSize (juce::roundToInt (1280.0f * scale), juce::roundToInt (860.0f * scale));
