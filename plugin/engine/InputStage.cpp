@@ -3,6 +3,7 @@
 
 #include "../PluginProcessor.h"
 #include "Levels.h"
+#include "Sidechain.h"
 
 namespace
 {
@@ -18,9 +19,8 @@ bool TolvaneProcessor::processInput (juce::AudioBuffer<float>& chunk, int numIn,
     // The sidechain key is taken first: with a mono main input its first channel is the buffer's
     // channel 1, which the dual-mono copy below overwrites. A non-finite key sample counts as 0, as
     // in the main input, so that one bad sample cannot hold the duck envelope at NaN for good.
-    const auto* sidechain = getBusCount (true) >= 2 ? getBus (true, 1) : nullptr;
-    const int sidechainChannels = sidechain != nullptr ? sidechain->getNumberOfChannels() : 0;
-    const bool keyFromSidechain = sidechainChannels > 0;
+    const int sidechainChannels = tolvane::sidechainChannelCount (*this);
+    const bool keyFromSidechain = tolvane::ducksFromSidechain (*this);
 
     if (keyFromSidechain)
     {
