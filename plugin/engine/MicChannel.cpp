@@ -272,7 +272,7 @@ void MicChannel::saturate (const MicParamPointers& params, int numSamples, doubl
 {
     const float drive = valueOf (params.satDrive);
     const float mixPercent = valueOf (params.satMix);
-    const bool engaged = drive > 0.01f && mixPercent > 0.01f && oversampler != nullptr;
+    const bool engaged = saturationEngaged (drive, mixPercent) && oversampler != nullptr;
 
     // Every change between engaged and disengaged starts the stage again from silence.
     if (! engaged)

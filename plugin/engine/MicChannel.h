@@ -40,6 +40,13 @@ struct MicChannel
                   int slotChannels,
                   double sampleRate);
 
+    /** Whether the saturation stage shapes the sound at a drive and mix (both in %). The focus
+        strip's transfer screen asks the same question, so the two never disagree. */
+    static bool saturationEngaged (float drivePercent, float mixPercent) noexcept
+    {
+        return drivePercent > 0.01f && mixPercent > 0.01f;
+    }
+
     /** The reset that releaseResources applies: convolution, oversampler, saturation memories,
         compressor and meters. */
     void resetForRelease();
