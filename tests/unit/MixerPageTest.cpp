@@ -126,16 +126,23 @@ TEST_F (MixerPage, SelectingTheShownMicrophoneRebindsNothing)
         if (auto* slider = dynamic_cast<juce::Slider*> (child))
             sliders.push_back (slider);
 
+    // A bound slider snaps to its parameter's step, so remember where each one actually landed.
     const auto offValue = [] (const juce::Slider* s) { return s->getMinimum() + 0.37 * (s->getMaximum() - s->getMinimum()); };
+    std::vector<double> displaced;
     const auto displaceAll = [&]
     {
         for (auto* slider : sliders)
+        {
             slider->setValue (offValue (slider), juce::dontSendNotification);
+            displaced.push_back (slider->getValue());
+        }
     };
     const auto countDisplaced = [&]
     {
-        return (int) std::count_if (sliders.begin(), sliders.end(), [&] (const juce::Slider* s)
-                                    { return std::abs (s->getValue() - offValue (s)) < 1.0e-9; });
+        int count = 0;
+        for (size_t i = 0; i < sliders.size(); ++i)
+            count += std::abs (sliders[i]->getValue() - displaced[i]) < 1.0e-9 ? 1 : 0;
+        return count;
     };
 
     displaceAll();
