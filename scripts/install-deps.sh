@@ -12,6 +12,7 @@ packages=(
     libfftw3-dev
     clang libclang-rt-14-dev
     xvfb xauth valgrind
+    libxtst-dev
     fonts-inter fonts-jetbrains-mono
 )
 

@@ -6,6 +6,7 @@
 //   tolvane-host conformance BUNDLE
 //   tolvane-host state-roundtrip BUNDLE [--settle SECONDS]
 //   tolvane-host patterns    BUNDLE [--only STEP ...]   (host call patterns; see HostPatterns.cpp)
+//   tolvane-host ui-walk     BUNDLE [--scale S] [--shots DIR]   (the editor driven by real input; see UiWalk.cpp)
 //
 // Render options: --set id=value (repeatable; "decay=60", "m0_mute=0", "tailType=17"), --rate HZ
 // (the input file's rate by default; 48000 for the demo), --block N (the prepared block size),
@@ -190,6 +191,8 @@ int run (int argc, char* argv[])
         return host::commandStateRoundTrip (*plugin, args.positional[1], args);
     if (command == "patterns")
         return host::commandPatterns (*plugin, args.positional[1], args);
+    if (command == "ui-walk")
+        return host::commandUiWalk (*plugin, args);
 
     return fail ("unknown command " + command);
 }

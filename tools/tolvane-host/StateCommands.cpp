@@ -5,6 +5,7 @@
 // parameters, slot names, slot contents and active slot, and render the same input bit for bit.
 
 #include "Commands.h"
+#include "HostSession.h"
 
 #include <cmath>
 #include <iostream>
@@ -13,31 +14,6 @@ namespace host
 {
 namespace
 {
-struct Checker
-{
-    int failures = 0;
-
-    bool expect (bool condition, const juce::String& what)
-    {
-        if (! condition)
-        {
-            ++failures;
-            std::cerr << "FAILED: " << what << std::endl;
-        }
-        return condition;
-    }
-};
-
-/** The host's state holds the plug-in's own state blob as base64 text in its "IComponent" child. */
-juce::MemoryBlock componentStateOf (const juce::MemoryBlock& hostState)
-{
-    juce::MemoryBlock component;
-    if (const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
-        if (auto* child = xml->getChildByName ("IComponent"))
-            component.fromBase64Encoding (child->getAllSubText());
-    return component;
-}
-
 juce::MemoryBlock withComponentState (const juce::MemoryBlock& hostState, const juce::MemoryBlock& component)
 {
     juce::MemoryBlock result;
@@ -51,13 +27,6 @@ juce::MemoryBlock withComponentState (const juce::MemoryBlock& hostState, const 
         }
     }
     return result;
-}
-
-/** The plug-in's own state (the parameter tree with its slots) as XML. */
-std::unique_ptr<juce::XmlElement> pluginStateOf (const juce::MemoryBlock& hostState)
-{
-    const auto component = componentStateOf (hostState);
-    return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
 }
 
 juce::MemoryBlock hostStateOf (juce::AudioPluginInstance& plugin)
@@ -231,8 +200,8 @@ int commandStateRoundTrip (juce::AudioPluginInstance& original, const juce::Stri
 
     std::cout << "state-roundtrip: " << before.size() << " parameters, render " << difference << ", peak "
               << juce::Decibels::toString (juce::Decibels::gainToDecibels (peak)) << std::endl;
-    std::cout << (check.failures == 0 ? "state-roundtrip: all checks passed" : "state-roundtrip: checks failed") << std::endl;
-    return check.failures == 0 ? 0 : 1;
+    std::cout << (check.count() == 0 ? "state-roundtrip: all checks passed" : "state-roundtrip: checks failed") << std::endl;
+    return check.count() == 0 ? 0 : 1;
 }
 
 } // namespace host

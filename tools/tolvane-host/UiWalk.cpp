@@ -1,0 +1,431 @@
+// `ui-walk BUNDLE [--scale S] [--shots DIR]`: the editor used as a person uses it. The host opens the
+// plug-in's editor in a window of its own while an audio thread plays a drum groove through the
+// plug-in, then drives the window with real pointer and key events (XTest) at positions worked out
+// from the editor's design rectangles (a 1280 x 860 window) times the window's scale. After every
+// step it runs its message loop, reads the outcome where a host reads it (its parameter objects, the
+// change gestures the plug-in reports, the state it saves) and saves a picture of the window, read
+// back from the X server, as a PNG. Faults that only input through the window shows (a child that
+// swallows a click, a scale applied twice, a menu that never opens, an edit the host never hears of)
+// fail here, one line on stderr each; the exit status is then 1.
+
+#include "Commands.h"
+#include "HostSession.h"
+#include "UiWalk.h"
+
+#include <iostream>
+
+namespace host
+{
+namespace walk
+{
+
+//==============================================================================
+ParameterWatch::ParameterWatch (juce::AudioPluginInstance& p) : plugin (p)
+{
+    const int count = plugin.getParameters().size();
+    gestureBegins = std::vector<std::atomic<int>> ((size_t) count);
+    gestureEnds = std::vector<std::atomic<int>> ((size_t) count);
+    for (auto* param : plugin.getParameters())
+        param->addListener (this);
+}
+
+ParameterWatch::~ParameterWatch()
+{
+    for (auto* param : plugin.getParameters())
+        param->removeListener (this);
+}
+
+void ParameterWatch::parameterGestureChanged (int index, bool starting)
+{
+    if (juce::isPositiveAndBelow (index, (int) gestureBegins.size()))
+        ++(starting ? gestureBegins : gestureEnds)[(size_t) index];
+}
+
+ParameterWatch::Gestures ParameterWatch::gesturesOf (const juce::String& id) const
+{
+    if (auto* p = findParameter (plugin, id))
+    {
+        const auto i = (size_t) p->getParameterIndex();
+        return { gestureBegins[i].load(), gestureEnds[i].load() };
+    }
+    return {};
+}
+
+std::vector<float> ParameterWatch::values() const
+{
+    std::vector<float> v;
+    for (auto* p : plugin.getParameters())
+        v.push_back (p->getValue());
+    return v;
+}
+
+juce::StringArray ParameterWatch::changedSince (const std::vector<float>& before) const
+{
+    juce::StringArray changed;
+    const auto now = values();
+    for (size_t i = 0; i < now.size() && i < before.size(); ++i)
+        if (std::abs (now[i] - before[i]) > 1.0e-6f)
+            changed.add (plugin.getParameters()[(int) i]->getName (64));
+    return changed;
+}
+
+juce::String ParameterWatch::nameOf (const juce::String& id) const
+{
+    auto* p = findParameter (plugin, id);
+    return p != nullptr ? p->getName (64) : "(no parameter " + id + ")";
+}
+
+float ParameterWatch::plain (const juce::String& id) const
+{
+    if (auto* p = findParameter (plugin, id))
+        return p->getText (p->getValue(), 64).getFloatValue();
+    return std::numeric_limits<float>::quiet_NaN();
+}
+
+juce::String ParameterWatch::text (const juce::String& id) const
+{
+    if (auto* p = findParameter (plugin, id))
+        return p->getText (p->getValue(), 64);
+    return {};
+}
+
+float ParameterWatch::normalised (const juce::String& id) const
+{
+    if (auto* p = findParameter (plugin, id))
+        return p->getValue();
+    return std::numeric_limits<float>::quiet_NaN();
+}
+
+//==============================================================================
+float differingFraction (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area, int tolerance)
+{
+    area = area.getIntersection (a.getBounds()).getIntersection (b.getBounds());
+    if (area.isEmpty())
+        return 0.0f;
+    const juce::Image::BitmapData pa (a, juce::Image::BitmapData::readOnly), pb (b, juce::Image::BitmapData::readOnly);
+    int differing = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto ca = pa.getPixelColour (x, y), cb = pb.getPixelColour (x, y);
+            const int d = juce::jmax (std::abs (ca.getRed() - cb.getRed()), std::abs (ca.getGreen() - cb.getGreen()),
+                                      std::abs (ca.getBlue() - cb.getBlue()));
+            differing += d > tolerance ? 1 : 0;
+        }
+    return (float) differing / (float) (area.getWidth() * area.getHeight());
+}
+
+//==============================================================================
+Walk::Walk (juce::AudioPluginInstance& p, XScreen& s, Checker& c, float wantedScale, const juce::File& shots)
+    : plugin (p), screen (s), check (c), watch (p), requestedScale (wantedScale), shotsDir (shots)
+{
+}
+
+Walk::~Walk() { close(); }
+
+bool Walk::open()
+{
+    window = std::make_unique<EditorWindow> (plugin);
+    if (! check.expect (window->get() != nullptr, "the plug-in creates its editor"))
+        return false;
+
+    const auto wanted = juce::Point<float> (kDesignWidth, kDesignHeight) * requestedScale;
+    if (std::abs (requestedScale - 1.0f) > 1.0e-3f)
+    {
+        // The host resizes its window; the plug-in's view follows through the VST3 size calls.
+        window->get()->setSize (juce::roundToInt (wanted.x), juce::roundToInt (wanted.y));
+    }
+    waitFor ([this] { return drawn(); }, 3000);
+
+    auto* editor = window->get();
+    scale = (float) editor->getWidth() / (float) kDesignWidth;
+    const bool sized = std::abs (editor->getWidth() - wanted.x) <= 1.0f && std::abs (editor->getHeight() - wanted.y) <= 1.0f;
+    check.expect (sized, "the window takes the size " + juce::String (juce::roundToInt (wanted.x)) + " x "
+                             + juce::String (juce::roundToInt (wanted.y)) + " at scale " + juce::String (requestedScale)
+                             + ", got " + juce::String (editor->getWidth()) + " x " + juce::String (editor->getHeight()));
+
+    const auto area = editor->getScreenBounds();
+    if (! check.expect (screen.getBounds().contains (area), "the window " + area.toString() + " fits on the screen "
+                                                                + screen.getBounds().toString()))
+        return false;
+    return check.expect (drawn(), "the plug-in draws its editor into the host's window (" + area.toString() + ")");
+}
+
+void Walk::close()
+{
+    if (window == nullptr)
+        return;
+    screen.moveTo ({ 0, 0 });
+    window.reset();
+    pump (150);
+}
+
+bool Walk::drawn() const
+{
+    // The host's part of the window is black; the plug-in's editor is not.
+    if (window == nullptr || window->get() == nullptr)
+        return false;
+    const auto image = grabEditor();
+    if (! image.isValid())
+        return false;
+    const juce::Image black (juce::Image::RGB, image.getWidth(), image.getHeight(), true);
+    return differingFraction (image, black, image.getBounds(), 8) > 0.9f;
+}
+
+void Walk::pump (int ms) const { pumpFor (ms); }
+
+bool Walk::waitFor (const std::function<bool()>& condition, int timeoutMs) const
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() >= deadline)
+            return false;
+        pump (20);
+    }
+    return true;
+}
+
+juce::Point<int> Walk::toScreen (juce::Point<float> design) const
+{
+    const auto origin = window->get()->getScreenPosition();
+    return origin + (design * scale).roundToInt();
+}
+
+juce::Rectangle<int> Walk::toPixels (juce::Rectangle<float> design) const
+{
+    return (design * scale).getSmallestIntegerContainer();
+}
+
+void Walk::moveTo (juce::Point<float> design)
+{
+    screen.moveTo (toScreen (design));
+    pump (30);
+}
+
+void Walk::click (juce::Point<float> design)
+{
+    moveTo (design);
+    screen.pressButton (true);
+    pump (30);
+    screen.pressButton (false);
+    pump (60);
+}
+
+void Walk::doubleClick (juce::Point<float> design)
+{
+    moveTo (design);
+    for (int i = 0; i < 2; ++i)
+    {
+        screen.pressButton (true);
+        pump (20);
+        screen.pressButton (false);
+        pump (40);
+    }
+    pump (60);
+}
+
+void Walk::drag (juce::Point<float> from, juce::Point<float> to, int steps)
+{
+    moveTo (from);
+    screen.pressButton (true);
+    pump (30);
+    for (int i = 1; i <= steps; ++i)
+    {
+        screen.moveTo (toScreen (from + (to - from) * ((float) i / (float) steps)));
+        pump (15);
+    }
+    pump (30);
+    screen.pressButton (false);
+    pump (60);
+}
+
+void Walk::type (const juce::String& text)
+{
+    for (auto c : text)
+    {
+        screen.typeCharacter ((char) c);
+        pump (15);
+    }
+    pump (60);
+}
+
+juce::Image Walk::grabEditor() const
+{
+    if (window == nullptr || window->get() == nullptr)
+        return {};
+    return screen.grab (window->get()->getScreenBounds());
+}
+
+juce::Image Walk::shot (const juce::String& name)
+{
+    pump (120); // a few of the editor's 41 ms repaints
+    auto image = grabEditor();
+    if (! image.isValid())
+    {
+        check.fail (name + ": no picture of the window could be read back");
+        return image;
+    }
+    const auto file = shotsDir.getChildFile (juce::String (++shotCount).paddedLeft ('0', 2) + "-" + name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat png;
+    check.expect (out.openedOk() && png.writeImageToStream (image, out), "cannot write " + file.getFullPathName());
+    return image;
+}
+
+} // namespace walk
+
+//==============================================================================
+namespace
+{
+using namespace walk;
+
+constexpr float kPageTop = 62.0f;
+
+/** The tab buttons of the header, in design units: HOME, MIXER, SNAPSHOTS, PREFS. */
+juce::Rectangle<float> tabButton (int index) { return { 894.0f + 93.0f * (float) index, 17.0f, 90.0f, 28.0f }; }
+
+const juce::Rectangle<float> kPageArea { 0.0f, kPageTop, 1280.0f, 798.0f };
+
+struct Page
+{
+    const char* name;
+    int tab;
+    bool drawsItsOwn; // a page still being built draws nothing yet and looks like any other such page
+};
+const Page kPages[] = { { "home", 0, true }, { "mixer", 1, true }, { "snapshots", 2, false }, { "prefs", 3, true } };
+
+// The pages are dark on dark, so a small colour step counts as a change.
+constexpr int kPageTolerance = 6;
+// Meters and live read-outs move by themselves while audio plays: a page counts as changed when
+// clearly more of it changes than changes between two pictures of one page a moment apart. A
+// text-only page against an empty one differs in about 2 % of the area.
+constexpr float kPageChangedAtLeast = 0.01f;
+constexpr float kNothingChanged = 0.02f;
+
+/** Each tab button shows its page: the button lights and the page area shows a page of its own;
+    clicking the tab already shown changes nothing. */
+void walkTabs (Walk& w, Checker& check)
+{
+    const auto pageArea = w.toPixels (kPageArea);
+    std::array<juce::Image, 4> pages;
+    std::array<float, 4> restless {}; // how much of each page changes by itself
+    const auto look = [&] (int tab, const juce::String& name)
+    {
+        pages[(size_t) tab] = w.shot (name);
+        w.pump (250);
+        restless[(size_t) tab] = differingFraction (pages[(size_t) tab], w.grabEditor(), pageArea, kPageTolerance);
+    };
+    const auto differ = [&] (int a, int b)
+    {
+        const float changed = differingFraction (pages[(size_t) a], pages[(size_t) b], pageArea, kPageTolerance);
+        return std::pair<bool, juce::String> (changed > juce::jmax (kPageChangedAtLeast, 3.0f * juce::jmax (restless[(size_t) a], restless[(size_t) b])),
+                                              juce::String (100.0f * changed, 1) + " % of the page area changed, "
+                                                  + juce::String (100.0f * restless[(size_t) a], 1) + " % and "
+                                                  + juce::String (100.0f * restless[(size_t) b], 1) + " % change by themselves");
+    };
+
+    look (0, "home-at-opening");
+    int shown = 0;
+    for (const int tab : { 1, 2, 3, 0 })
+    {
+        const auto& page = kPages[tab];
+        const auto before = pages[(size_t) shown];
+        w.click (tabButton (tab).getCentre());
+        look (tab, juce::String ("tab-") + page.name);
+
+        const auto button = w.toPixels (tabButton (tab).reduced (4.0f));
+        check.expect (differingFraction (before, pages[(size_t) tab], button) > 0.2f,
+                      juce::String ("the ") + page.name + " tab button lights up when clicked");
+        if (page.drawsItsOwn || kPages[shown].drawsItsOwn)
+        {
+            const auto [changed, how] = differ (shown, tab);
+            check.expect (changed, juce::String ("clicking the ") + page.name + " tab shows its page instead of "
+                                       + kPages[shown].name + " (" + how + ")");
+        }
+        shown = tab;
+    }
+
+    for (const auto& a : kPages)
+        for (const auto& b : kPages)
+            if (a.tab < b.tab && a.drawsItsOwn && b.drawsItsOwn)
+            {
+                const auto [changed, how] = differ (a.tab, b.tab);
+                check.expect (changed, juce::String ("the ") + a.name + " and " + b.name + " pages look different (" + how + ")");
+            }
+
+    w.click (tabButton (0).getCentre());
+    const auto again = w.shot ("tab-home-again");
+    const float changed = differingFraction (pages[0], again, pageArea, kPageTolerance);
+    check.expect (changed < kNothingChanged, "clicking the tab already shown changes nothing (" + juce::String (100.0f * changed, 1)
+                                                 + " % of the page area changed)");
+}
+
+/** A closed and reopened editor comes back at the host's size and shows what it showed before. */
+void walkReopen (Walk& w, Checker& check)
+{
+    const auto before = w.shot ("before-closing");
+    w.close();
+    if (! w.open())
+        return;
+    const auto after = w.shot ("reopened");
+    const float changed = differingFraction (before, after, w.toPixels (kPageArea), kPageTolerance);
+    check.expect (changed < kNothingChanged, "the reopened editor shows its first page as it was before closing ("
+                                                 + juce::String (100.0f * changed, 1) + " % of the page area differs)");
+}
+} // namespace
+
+//==============================================================================
+int commandUiWalk (juce::AudioPluginInstance& plugin, const Args& args)
+{
+    XScreen screen;
+    if (! screen.isUsable())
+    {
+        std::cerr << "ui-walk: " << screen.getProblem() << std::endl;
+        return 1;
+    }
+
+    const float scale = args.get ("scale", "1").getFloatValue();
+    if (scale < 0.75f || scale > 1.5f)
+    {
+        std::cerr << "ui-walk: --scale must lie between 0.75 and 1.5 (the editor's size limits)" << std::endl;
+        return 1;
+    }
+    const auto shots = juce::File::getCurrentWorkingDirectory().getChildFile (
+        args.get ("shots", "shots/ui-walk-" + juce::String (scale, 2).trimCharactersAtEnd ("0").trimCharactersAtEnd (".") + "x"));
+    shots.createDirectory();
+
+    Checker check;
+
+    // A session as a user has it: every microphone heard, a drum groove playing in real time.
+    plugin.releaseResources();
+    check.expect (setLayout (plugin, 2, 0), "the stereo layout is accepted");
+    juce::String error;
+    check.expect (applySettings (plugin, { "m0_mute=0", "m1_mute=0", "m2_mute=0", "m3_mute=0" }, error), error);
+    plugin.prepareToPlay (48000.0, 512);
+    Player player (plugin, check);
+    player.start (48000.0, 512, Signal::groove, 14);
+    AudioThread audio ([&] (const std::atomic<bool>& stop) { player.runFor (600.0, 512, 1.0, stop, "ui-walk"); });
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    {
+        Walk w (plugin, screen, check, scale, shots);
+        if (w.open())
+        {
+            walkTabs (w, check);
+            walkReopen (w, check);
+        }
+    }
+
+    audio.stop();
+    plugin.releaseResources();
+    std::cout << "ui-walk: scale " << scale << ", " << player.blocksProcessed << " blocks played, pictures in "
+              << shots.getFullPathName() << ", "
+              << juce::String ((juce::Time::getMillisecondCounterHiRes() - started) / 1000.0, 1) << " s" << std::endl;
+    std::cout << (check.count() == 0 ? "ui-walk: all checks passed" : "ui-walk: " + juce::String (check.count()) + " checks failed")
+              << std::endl;
+    return check.count() == 0 ? 0 : 1;
+}
+
+} // namespace host
