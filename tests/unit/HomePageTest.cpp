@@ -246,6 +246,10 @@ TEST_F (HomePage, KnobsAreRotaryWithoutTextBoxesAndTheToneKnobsAreBipolar)
         EXPECT_EQ (row.value.getJustificationType(), juce::Justification::centred) << row.parameterID;
     }
 
+    // The page and the remote's labels draw with the editor's look-and-feel.
+    EXPECT_EQ (&page().getLookAndFeel(), &editor->lnf);
+    EXPECT_EQ (&panel().rt60Label.getLookAndFeel(), &editor->lnf);
+
     EXPECT_EQ (page().modCaption.getText(), "MODULATION");
     EXPECT_EQ (page().predelayCaption.getText(), "PRE-DELAY");
     EXPECT_EQ (page().drywetCaption.getText(), "DRY/WET");

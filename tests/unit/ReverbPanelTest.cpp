@@ -330,6 +330,27 @@ TEST_F (ReverbRemote, TimerWritesTheDisplaysAndReadouts)
     EXPECT_EQ (panel->mainVfdText, "10.00 s");
 }
 
+TEST_F (ReverbRemote, ARawTailTypeOutsideTheChoicesShowsADashAndStepsBackIntoThem)
+{
+    // The parameter itself never holds such a value; its raw value is written here directly.
+    auto* rawTailType = processor.apvts.getRawParameterValue ("tailType");
+
+    struct Case { float raw; juce::TextButton& button; int after; };
+    const Case cases[] = { { 30.0f, panel->regButton, 0 },
+                           { -3.0f, panel->progButton, 24 },
+                           { std::numeric_limits<float>::quiet_NaN(), panel->regButton, 1 } };
+
+    for (const auto& c : cases)
+    {
+        rawTailType->store (c.raw);
+        ReverbPanelProbe::tick (*panel);
+        EXPECT_EQ (panel->subVfdText, HomeReadouts::missing()) << c.raw;
+
+        c.button.onClick();
+        EXPECT_EQ ((int) raw (processor, "tailType"), c.after) << c.raw;
+    }
+}
+
 TEST_F (ReverbRemote, TimerFollowsOnlyThePanelsOwnVisibility)
 {
     EXPECT_TRUE (ReverbPanelProbe::timerRunning (*panel)); // from construction, visible or not
