@@ -55,12 +55,12 @@ TEST (ChannelCardTexts, PanFaderAndPositionReadOuts)
         { Card::faderText (-59.9f), "-59.9 dB" },
         { Card::faderText (0.0f), "+0.0 dB" },
         { Card::faderText (6.0f), "+6.0 dB" },
-        { Card::positionWord ("Drums / Close / Coles 4038"), "CLOSE" },
-        { Card::positionWord ("Drums / Corner / Altec 633"), "CORNER" },
-        { Card::positionWord ("Drums / far"), "FAR" },
-        { Card::positionWord ("Room / Mid / A / B"), "MID" },
-        { Card::positionWord ("No separator"), "" },
-        { Card::positionWord (""), "" },
+        { TolvaneEditor::FocusStrip::positionWord ("Drums / Close / Coles 4038"), "CLOSE" },
+        { TolvaneEditor::FocusStrip::positionWord ("Drums / Corner / Altec 633"), "CORNER" },
+        { TolvaneEditor::FocusStrip::positionWord ("Drums / far"), "FAR" },
+        { TolvaneEditor::FocusStrip::positionWord ("Room / Mid / A / B"), "MID" },
+        { TolvaneEditor::FocusStrip::positionWord ("No separator"), "" },
+        { TolvaneEditor::FocusStrip::positionWord (""), "" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (c.actual, c.expected);

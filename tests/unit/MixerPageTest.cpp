@@ -1,6 +1,7 @@
 #include "MixerTesting.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 using namespace mixertesting;
@@ -125,6 +126,7 @@ TEST_F (MixerPage, SelectingTheShownMicrophoneRebindsNothing)
     for (auto* child : page->focusStrip->getChildren())
         if (auto* slider = dynamic_cast<juce::Slider*> (child))
             sliders.push_back (slider);
+    ASSERT_EQ (sliders.size(), (size_t) TolvaneEditor::FocusStrip::kNumKnobs + 1); // the knobs and the fader
 
     // A bound slider snaps to its parameter's step, so remember where each one actually landed.
     const auto offValue = [] (const juce::Slider* s) { return s->getMinimum() + 0.37 * (s->getMaximum() - s->getMinimum()); };
@@ -158,6 +160,24 @@ TEST_F (MixerPage, SelectingTheShownMicrophoneRebindsNothing)
     expectShows (1);
 }
 
+// Clicking cards moves the strip's controls to the clicked microphone and to no other.
+TEST_F (MixerPage, ClickedCardsLeaveTheStripBoundToTheLastOneOnly)
+{
+    for (int card : { 2, 0, 1 })
+        pressAt (*page->cards[(size_t) card], { 30.0f, 120.0f });
+    expectShows (1);
+
+    std::array<float, 4> faders {};
+    for (int mic = 0; mic < 4; ++mic)
+        faders[(size_t) mic] = paramValue (processor, TolvaneProcessor::paramID (mic, "fader"));
+
+    page->focusStrip->fader.setValue (-12.0, juce::sendNotificationSync);
+    for (int mic = 0; mic < 4; ++mic)
+        EXPECT_FLOAT_EQ (paramValue (processor, TolvaneProcessor::paramID (mic, "fader")),
+                         mic == 1 ? -12.0f : faders[(size_t) mic])
+            << "mic " << mic;
+}
+
 TEST (MixerPageFocus, StartsOnTheMicrophoneTheHostChose)
 {
     for (int choice : { 0, 1, 2, 3 })
@@ -171,6 +191,10 @@ TEST (MixerPageFocus, StartsOnTheMicrophoneTheHostChose)
         EXPECT_EQ (page.focusStrip->micIndex, choice);
         for (int k = 0; k < 4; ++k)
             EXPECT_EQ (page.cards[(size_t) k]->selected, k == choice) << "card " << k;
+
+        // The strip's controls are bound to that microphone from the start.
+        page.focusStrip->fader.setValue (-20.0, juce::sendNotificationSync);
+        EXPECT_FLOAT_EQ (paramValue (processor, TolvaneProcessor::paramID (choice, "fader")), -20.0f);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "ChannelCard.h"
 
+#include "FocusStrip.h"
+
 #include <cmath>
 
 namespace
@@ -80,18 +82,6 @@ juce::String TolvaneEditor::ChannelCard::faderText (float db)
     if (db <= -59.95f)
         return juce::CharPointer_UTF8 ("\xe2\x88\x92\xe2\x88\x9e dB");
     return fmtDB (db);
-}
-
-juce::String TolvaneEditor::ChannelCard::positionWord (const juce::String& slotName)
-{
-    const juce::String separator (" / ");
-    const int first = slotName.indexOf (separator);
-    if (first < 0)
-        return {};
-
-    const auto rest = slotName.substring (first + separator.length());
-    const int second = rest.indexOf (separator);
-    return (second < 0 ? rest : rest.substring (0, second)).toUpperCase();
 }
 
 TolvaneEditor::ChannelCard::TagAreas TolvaneEditor::ChannelCard::tagAreas (bool mono, bool hpf, bool polarity)
@@ -216,7 +206,8 @@ void TolvaneEditor::ChannelCard::paintIdentity (juce::Graphics& g, bool muted) c
 
     g.setColour (dimmed (Palette::text3, muted));
     g.setFont (Fonts::FontOptions (10.5f).withStyle ("Semibold"));
-    g.drawText (positionWord (slot.name), juce::Rectangle<float> (53.0f, 29.0f, 140.0f, 14.0f),
+    // The same position word as the focus strip's nameplate shows.
+    g.drawText (FocusStrip::positionWord (slot.name), juce::Rectangle<float> (53.0f, 29.0f, 140.0f, 14.0f),
                 juce::Justification::centredLeft, true);
 }
 

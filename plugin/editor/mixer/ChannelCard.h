@@ -28,9 +28,6 @@ public:
     /** The fader read-out: "−∞ dB" at the fader's bottom stop, the dB read-out above it. */
     static juce::String faderText (float db);
 
-    /** The position part of a slot name: "Drums / Close / Coles 4038" gives "CLOSE". */
-    static juce::String positionWord (const juce::String& slotName);
-
     /** Where the switch tags go in their row: each switch that is on takes the next place, one that
         is off leaves no gap; a tag that is not shown has an empty rectangle. */
     struct TagAreas
