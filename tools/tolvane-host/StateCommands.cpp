@@ -50,7 +50,9 @@ juce::String paramValue (const juce::XmlElement& state, const juce::String& id)
     return {};
 }
 
-const juce::String kVerseName = juce::String::fromUTF8 ("Verse \xc2\xb7 wide & \"loud\"");
+// Markup, accents, CJK and an emoji beyond U+FFFF: a name as the snapshots page stores it.
+const juce::String kVerseName =
+    juce::String::fromUTF8 ("Verse \xc2\xb7 wide & \"loud\" d\xc3\xa9j\xc3\xa0 \xe4\xb8\xbb\xe6\xad\x8c \xf0\x9f\xa5\x81");
 
 /** Gives slot B a name and a stored value for every parameter of the state, slot D a name only, and
     makes slot B the active one: what the snapshots page leaves behind after naming and saving. */
