@@ -94,13 +94,15 @@ void styleLabel (juce::Label& label, const juce::String& text, const juce::Font&
     label.setJustificationType (juce::Justification::centred);
 }
 
-/** The bank a tail program's name starts with, or -1 for a name outside the five banks. */
+// The bank menu's sub-menus, in menu order; a program belongs to the first whose name starts its own.
+const char* const kBankNames[] = { "Plate", "Hall", "Church", "Ambience", "Special" };
+constexpr int kNumBanks = (int) std::size (kBankNames);
+
+/** The bank a tail program's name starts with, or -1 for a name outside the banks. */
 int bankOf (const juce::String& name)
 {
-    static const char* const banks[] = { "Plate", "Hall", "Church", "Ambience", "Special" };
-
-    for (int bank = 0; bank < (int) std::size (banks); ++bank)
-        if (name.startsWith (banks[bank]))
+    for (int bank = 0; bank < kNumBanks; ++bank)
+        if (name.startsWith (kBankNames[bank]))
             return bank;
 
     return -1;
@@ -242,8 +244,7 @@ juce::PopupMenu ReverbPanel::createBankMenu (int currentChoice)
     menu.addItem (2, TolvaneProcessor::getTailChoiceName (1), true, currentChoice == 1);
     menu.addSeparator();
 
-    static const char* const bankNames[] = { "Plate", "Hall", "Church", "Ambience", "Special" };
-    juce::PopupMenu banks[std::size (bankNames)];
+    juce::PopupMenu banks[kNumBanks];
     const auto separator = juce::String::fromUTF8 ("\xc2\xb7 ");
 
     for (int choice = 2; choice < tolvane::kNumTailChoices; ++choice)
@@ -251,16 +252,18 @@ juce::PopupMenu ReverbPanel::createBankMenu (int currentChoice)
         const auto name = TolvaneProcessor::getTailChoiceName (choice);
         const int bank = bankOf (name);
 
+        // Inside its bank a program drops the bank's name ("Plate · A Plate" shows "A Plate").
+        const auto shortName = name.contains (separator) ? name.fromFirstOccurrenceOf (separator, false, false) : name;
+
         if (bank >= 0)
-            banks[bank].addItem (choice + 1, name.fromFirstOccurrenceOf (separator, false, false), true,
-                                 choice == currentChoice);
+            banks[bank].addItem (choice + 1, shortName, true, choice == currentChoice);
         else
             menu.addItem (choice + 1, name, true, choice == currentChoice);
     }
 
     // An empty bank is listed all the same (the framework shows it greyed out).
-    for (size_t bank = 0; bank < std::size (bankNames); ++bank)
-        menu.addSubMenu (bankNames[bank], banks[bank], true);
+    for (int bank = 0; bank < kNumBanks; ++bank)
+        menu.addSubMenu (kBankNames[bank], banks[bank], true);
 
     return menu;
 }
