@@ -92,6 +92,30 @@ TEST_F (MixerPage, NarrowPageGivesTheColumnAllItHasAndTheOthersNothing)
     EXPECT_EQ (page->masterBus->getWidth(), 0);
 }
 
+TEST_F (MixerPage, TinyPagesLayOutAndPaintWithoutNegativeAreas)
+{
+    for (const auto size : { juce::Point<int> (0, 0), juce::Point<int> (30, 20), juce::Point<int> (300, 60),
+                             juce::Point<int> (1280, 120) })
+    {
+        SCOPED_TRACE (size.toString());
+        page->setSize (size.x, size.y);
+
+        int previousBottom = 0;
+        for (auto& card : page->cards)
+        {
+            EXPECT_GE (card->getY(), previousBottom);
+            EXPECT_LE (card->getBottom(), juce::jmax (size.y, 34));
+            previousBottom = card->getBottom();
+        }
+        for (const auto& area : { page->masterBus->nameplateArea, page->masterBus->roomBlendWellArea,
+                                  page->masterBus->stereoWellArea, page->masterBus->outputWellArea,
+                                  page->masterBus->meterArea })
+            EXPECT_TRUE (area.getWidth() >= 0 && area.getHeight() >= 0) << area;
+
+        page->createComponentSnapshot (page->getLocalBounds().withSize (juce::jmax (1, size.x), juce::jmax (1, size.y)));
+    }
+}
+
 TEST_F (MixerPage, CaptionNamesTheColumnLeftAligned)
 {
     EXPECT_EQ (page->captionLabel.getText(), juce::String (juce::CharPointer_UTF8 ("CHANNELS  \xc2\xb7  4 MICS")));

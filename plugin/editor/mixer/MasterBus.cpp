@@ -55,7 +55,7 @@ void placeKnobCell (juce::Rectangle<int> cell, int maxSize, juce::Slider& knob, 
                                          cell.getY() + (cell.getHeight() - 44 - size) / 2, size, size);
     knob.setBounds (knobArea);
     caption.setBounds (cell.getX(), knobArea.getBottom() + 2, cell.getWidth(), 16);
-    const int readoutWidth = juce::jmin (cell.getWidth(), 84) - 6;
+    const int readoutWidth = juce::jmax (0, juce::jmin (cell.getWidth(), 84) - 6);
     readout.setBounds (cell.getX() + (cell.getWidth() - readoutWidth) / 2, knobArea.getBottom() + 20, readoutWidth, 22);
 }
 

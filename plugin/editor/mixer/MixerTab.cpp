@@ -53,7 +53,8 @@ void TolvaneEditor::MixerTab::resized()
     captionLabel.setBounds (column.removeFromTop (18));
     column.removeFromTop (4);
 
-    const int cardHeight = column.getHeight() / 4 - 6;
+    // Not below zero on a page too short for its cards: a negative take would grow the column.
+    const int cardHeight = juce::jmax (0, column.getHeight() / 4 - 6);
     for (size_t k = 0; k < cards.size(); ++k)
     {
         if (k > 0)
