@@ -3,6 +3,7 @@
 
 #include "../PluginProcessor.h"
 
+#include "IRResampler.h"
 #include "IRShaping.h"
 #include "MicIRTable.h"
 #include "TailIRTable.h"
@@ -48,12 +49,28 @@ float rawValue (const juce::AudioProcessorValueTreeState& apvts, const char* id)
 {
     return apvts.getRawParameterValue (id)->load();
 }
+
+/** Hands a finished response, recorded at `recordedRate`, to a convolution running at `hostRate`.
+    It is resampled here first, band-limited, so that the convolution finds it at its own rate and
+    never resamples it itself: the convolution's resampler interpolates linearly and takes 0.8 dB
+    off 8 kHz and 3.3 dB off 16 kHz on the way from 48 to 44.1 kHz. Everything before this step stays at the recorded rate, so the
+    shaping's times hold in seconds whatever the host runs at; the normalisation stays the
+    convolution's, on the response it actually runs. */
+void loadAtHostRate (tolvane::ReloadableConvolution& convolution, juce::AudioBuffer<float>&& ir, double recordedRate,
+                     double hostRate)
+{
+    const double rate = hostRate > 0.0 ? hostRate : recordedRate;
+    convolution.loadImpulseResponse (tolvane::resampleImpulseResponse (std::move (ir), recordedRate, rate), rate,
+                                     juce::dsp::Convolution::Stereo::yes, juce::dsp::Convolution::Trim::no,
+                                     juce::dsp::Convolution::Normalise::yes);
+}
 } // namespace
 
 //==============================================================================
 void TolvaneProcessor::initialiseIRSlots (double)
 {
-    // Always 48 kHz whatever the host runs at: the convolutions resample when they load.
+    // Always 48 kHz whatever the host runs at: the responses are shaped at 48 kHz and brought to the
+    // host's rate just before they reach the convolutions.
     for (int slot = 0; slot < kNumMics; ++slot)
     {
         const auto& entry = tolvane::kMicIRSlotTable[(size_t) slot];
@@ -89,10 +106,7 @@ void TolvaneProcessor::rebuildImpulseResponseForSlot (int slot)
 
     auto shaped = tolvane::shapeMicImpulseResponse (source.ir, source.sampleRate, shape);
 
-    mics[(size_t) slot].convolution.loadImpulseResponse (std::move (shaped), source.sampleRate,
-                                                         juce::dsp::Convolution::Stereo::yes,
-                                                         juce::dsp::Convolution::Trim::no,
-                                                         juce::dsp::Convolution::Normalise::yes);
+    loadAtHostRate (mics[(size_t) slot].convolution, std::move (shaped), source.sampleRate, currentSampleRate);
 }
 
 tolvane::IRSlotInfo TolvaneProcessor::getIRSlotInfo (int slot) const
@@ -177,10 +191,7 @@ void TolvaneProcessor::handleAsyncUpdate()
     // The envelope comes on top of the recorded decay; "decay" is read now, after decoding.
     tolvane::applyDecayEnvelope (ir, fileRate, tolvane::tailDecaySeconds (rawValue (apvts, "decay")));
 
-    tailEngine.convolution.loadImpulseResponse (std::move (ir), fileRate,
-                                                juce::dsp::Convolution::Stereo::yes,
-                                                juce::dsp::Convolution::Trim::no,
-                                                juce::dsp::Convolution::Normalise::yes);
+    loadAtHostRate (tailEngine.convolution, std::move (ir), fileRate, currentSampleRate);
     tailEngine.loadedTailType.store (tailType);
     tailEngine.tailLoaded.store (true);
 }

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace tolvane
+{
+
+/** Brings an impulse response recorded at `fromRate` to `toRate` with a band-limited windowed-sinc
+    resampler, so that the convolutions get it at the rate they run at and never resample it
+    themselves (their own resampler interpolates linearly and dulls the top octave).
+
+    The low-pass sits below the Nyquist frequency of the lower of the two rates: flat (within
+    0.001 dB) to 91 % of it and at least 110 dB down from it on, so that downsampling folds nothing
+    back and upsampling adds no images. Output sample j is the source at time j / toRate, so the
+    response keeps its timing; the length is round(length × toRate / fromRate), at least 1, as the
+    convolution's own resampler makes it. Amplitudes are kept (a sine in the pass band comes out
+    as loud as it went in).
+
+    Equal rates, an empty buffer or a rate that is not positive return the buffer unchanged. Runs
+    on the message thread; it allocates. */
+juce::AudioBuffer<float> resampleImpulseResponse (juce::AudioBuffer<float> source, double fromRate, double toRate);
+
+} // namespace tolvane
