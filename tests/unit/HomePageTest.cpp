@@ -7,6 +7,7 @@
 #include "editor/home/HomeReadouts.h"
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <memory>
 
@@ -112,21 +113,32 @@ TEST_F (HomePage, LaysOutEveryChildOnItsRectangleAtEveryWindowSize)
         { "PRE-DELAY knob", p.predelaySlider, { 917, 503, 58, 58 } },
         { "ATTACK knob", p.attackSlider, { 1123, 503, 58, 58 } },
         { "BRIGHTNESS caption", p.brightnessCaption, { 28, 564, 197, 24 } },
-        { "PRE-DELAY caption", p.predelayCaption, { 848, 564, 197, 24 } },
-        { "ATTACK caption", p.attackCaption, { 1053, 564, 199, 24 } },
         { "BRIGHTNESS value", p.brightnessValue, { 28, 588, 197, 24 } },
+        { "SIZE caption", p.sizeCaption, { 233, 564, 197, 24 } },
         { "SIZE value", p.sizeValue, { 233, 588, 197, 24 } },
+        { "BASS caption", p.bassCaption, { 438, 564, 197, 24 } },
+        { "BASS value", p.bassValue, { 438, 588, 197, 24 } },
+        { "TREBLE caption", p.trebleCaption, { 643, 564, 197, 24 } },
+        { "TREBLE value", p.trebleValue, { 643, 588, 197, 24 } },
+        { "PRE-DELAY caption", p.predelayCaption, { 848, 564, 197, 24 } },
+        { "PRE-DELAY value", p.predelayValue, { 848, 588, 197, 24 } },
+        { "ATTACK caption", p.attackCaption, { 1053, 564, 199, 24 } },
         { "ATTACK value", p.attackValue, { 1053, 588, 199, 24 } },
         { "DRIVE knob", p.driveSlider, { 118, 663, 58, 58 } },
         { "MODULATION knob", p.modSlider, { 364, 663, 58, 58 } },
         { "DUCK knob", p.duckSlider, { 610, 663, 58, 58 } },
         { "DRIVE caption", p.driveCaption, { 28, 724, 238, 24 } },
-        { "DUCK caption", p.duckCaption, { 520, 724, 238, 24 } },
         { "DRIVE value", p.driveValue, { 28, 748, 238, 24 } },
+        { "MODULATION caption", p.modCaption, { 274, 724, 238, 24 } },
         { "MODULATION value", p.modValue, { 274, 748, 238, 24 } },
+        { "DUCK caption", p.duckCaption, { 520, 724, 238, 24 } },
+        { "DUCK value", p.duckValue, { 520, 748, 238, 24 } },
         { "Reverse", p.reverseButton, { 772, 697, 231, 42 } },
         { "Freeze", p.freezeButton, { 1015, 697, 231, 42 } },
     };
+
+    // Those are all the page's children: nothing else sits on it.
+    EXPECT_EQ (p.getNumChildComponents(), (int) std::size (cases));
 
     // The page is laid out once in design units; the window size only changes its transform.
     for (int width : { 1280, 960, 1920 })
