@@ -166,8 +166,13 @@ void TolvaneEditor::SnapshotsTab::save (int slot)
 
 void TolvaneEditor::SnapshotsTab::nameEdited (int slot)
 {
-    processorRef.setSnapshotName (slot, slots[(size_t) slot].nameEditor.getText());
+    auto& field = slots[(size_t) slot].nameEditor;
+    processorRef.setSnapshotName (slot, field.getText());
     namesLastSeen[(size_t) slot] = processorRef.getSnapshotName (slot);
+
+    // A slot the loaded state lacks takes no name: its field keeps showing what is stored.
+    if (field.getText() != namesLastSeen[(size_t) slot])
+        field.setText (namesLastSeen[(size_t) slot], false);
 }
 
 void TolvaneEditor::SnapshotsTab::showStoredNames()

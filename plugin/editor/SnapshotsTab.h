@@ -13,9 +13,10 @@
     Save and name edits change nothing and its Recall only refreshes the names.
 
     Names are stored on every change of a field, as typed. The fields take only what a saved
-    session can carry and load again (see kMaxNameLength). A 250 ms timer repaints the cards and
-    shows names that changed elsewhere (a state loaded by the host) in their fields, so a field
-    never shows, and a keystroke never writes back, a name the slot no longer has. */
+    session can carry and load again (see kMaxNameLength). A field shows its slot's stored name:
+    an edit the slot cannot take is undone, and a 250 ms timer repaints the cards and shows names
+    that changed elsewhere (a state loaded by the host) in their fields, so that no keystroke writes
+    an old name back over a loaded one. */
 class TolvaneEditor::SnapshotsTab : public juce::Component, private juce::Timer
 {
 public:

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <atomic>
 #include <map>
 #include <memory>
+#include <thread>
 
 namespace juce
 {
@@ -545,6 +547,7 @@ TEST_F (SnapshotsPage, AStateWithTwoSlotsLoadedWhileThePageIsOpen)
     for (int i : { 2, 3 })
     {
         type (i, "typed");
+        EXPECT_EQ (slot (i).nameEditor.getText(), "") << "a field shows a name its slot does not hold";
         click (slot (i).saveButton);
         click (slot (i).recallButton);
         EXPECT_EQ (slot (i).nameEditor.getText(), "");
@@ -563,6 +566,58 @@ TEST_F (SnapshotsPage, AStateWithTwoSlotsLoadedWhileThePageIsOpen)
     click (slot (0).recallButton);
     EXPECT_NEAR (processor.apvts.getParameter ("decay")->getValue(), 0.9f, 1.0e-6f);
     EXPECT_EQ (processor.activeSnapshot.load(), 0);
+}
+
+TEST_F (SnapshotsPage, HostLoadsOnItsOwnThreadWhileThePageIsWorked)
+{
+    TolvaneProcessor four;
+    four.setSnapshotName (0, "four A");
+    four.saveSnapshot (2);
+    const juce::MemoryBlock sessions[] = {
+        stateOf (four),
+        editedFreshState ([] (juce::XmlElement& xml)
+        {
+            auto* snapshots = xml.getChildByName ("snapshots");
+            for (const char* gone : { "S3", "S2", "S1" })
+                snapshots->removeChildElement (snapshots->getChildByName (gone), true);
+            snapshots->getChildByName ("S0")->setAttribute ("name", "one slot");
+        }),
+        editedFreshState ([] (juce::XmlElement& xml) { xml.deleteAllChildElementsWithTagName ("snapshots"); }),
+    };
+
+    std::atomic<bool> running { true };
+    std::atomic<int> loads { 0 };
+    std::thread host ([&]
+    {
+        for (int i = 0; running.load(); ++i)
+        {
+            load (processor, sessions[i % 3]);
+            loads.fetch_add (1);
+        }
+    });
+
+    // The message thread: clicks, keys, the timer and paints, as a user and the page would.
+    int round = 0;
+    for (const auto end = juce::Time::getMillisecondCounterHiRes() + 500.0;
+         juce::Time::getMillisecondCounterHiRes() < end || loads.load() < 30; ++round)
+    {
+        const int i = round % 4;
+        type (i, juce::String (round % 10));
+        click (round % 3 == 0 ? slot (i).saveButton : slot (i).recallButton);
+        if (round % 5 == 0)
+            render();
+    }
+    running = false;
+    host.join();
+    EXPECT_GT (round, 10);
+
+    // Once the loads stop, every field shows its slot's stored name within a refresh.
+    pump (300);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (slot (i).nameEditor.getText(), processor.getSnapshotName (i)) << i;
+    TolvaneProcessor again;
+    load (again, stateOf (processor));
+    EXPECT_EQ (stateOf (again), stateOf (processor));
 }
 
 //==============================================================================
