@@ -11,7 +11,10 @@
 #include "Commands.h"
 #include "HostSession.h"
 #include "UiWalk.h"
+#include "UiWalkSteps.h"
 
+#include <algorithm>
+#include <map>
 #include <iostream>
 
 namespace host
@@ -250,6 +253,104 @@ void Walk::type (const juce::String& text)
     pump (60);
 }
 
+void Walk::clickScreen (juce::Point<int> position)
+{
+    // Held as long as a hand holds it: popup menus look at the button on a 50 ms timer.
+    screen.moveTo (position);
+    pump (80);
+    screen.pressButton (true);
+    pump (120);
+    screen.pressButton (false);
+    pump (80);
+}
+
+juce::Rectangle<int> Walk::waitForNewWindow (const std::vector<juce::Rectangle<int>>& before, juce::Point<int> near,
+                                             int timeoutMs)
+{
+    const auto newest = [&]
+    {
+        juce::Rectangle<int> found;
+        float nearest = std::numeric_limits<float>::max();
+        for (const auto& r : screen.topLevelWindows())
+            if (std::find (before.begin(), before.end(), r) == before.end() && r.getWidth() > 8 && r.getHeight() > 8)
+                if (const float d = (float) r.getConstrainedPoint (near).getDistanceFrom (near); d < nearest)
+                {
+                    nearest = d;
+                    found = r;
+                }
+        return found;
+    };
+    if (! waitFor ([&] { return ! newest().isEmpty(); }, timeoutMs))
+        return {};
+    // A menu window is placed and sized after it first appears, and painted after that.
+    pump (200);
+    return newest();
+}
+
+namespace
+{
+/** The colour most pixels of row `y` have. */
+juce::Colour dominantColourOfRow (const juce::Image& image, int y)
+{
+    std::map<juce::uint32, int> counts;
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    for (int x = 0; x < image.getWidth(); ++x)
+        ++counts[pixels.getPixelColour (x, y).getARGB()];
+    const auto most = std::max_element (counts.begin(), counts.end(), [] (const auto& a, const auto& b) { return a.second < b.second; });
+    return juce::Colour (most->first);
+}
+
+bool farApart (juce::Colour a, juce::Colour b)
+{
+    return juce::jmax (std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()), std::abs (a.getBlue() - b.getBlue())) > 24;
+}
+} // namespace
+
+juce::Rectangle<int> Walk::hoverMenuItem (juce::Rectangle<int> menu, int fromY, int n)
+{
+    constexpr int kLeastItemHeight = 10; // a separator is a line
+    constexpr int kMenuCatchUpMs = 450;  // a menu keeps its highlight a while when the pointer might be heading for a sub-menu
+
+    // A highlighted item is a band of rows whose background is not the menu's, the colour most rows
+    // have; the item under the pointer is the band that holds it.
+    const auto bandUnder = [&] (int y) -> juce::Range<int>
+    {
+        const auto now = screen.grab (menu);
+        std::vector<juce::Colour> rows;
+        std::map<juce::uint32, int> rowCounts;
+        for (int row = 0; row < now.getHeight(); ++row)
+        {
+            rows.push_back (dominantColourOfRow (now, row));
+            ++rowCounts[rows.back().getARGB()];
+        }
+        const auto background = juce::Colour (std::max_element (rowCounts.begin(), rowCounts.end(),
+                                                                [] (const auto& a, const auto& b) { return a.second < b.second; })
+                                                  ->first);
+        int top = y - menu.getY(), bottom = top;
+        if (! farApart (rows[(size_t) top], background))
+            return {};
+        while (top > 0 && farApart (rows[(size_t) top - 1], background))
+            --top;
+        while (bottom + 1 < (int) rows.size() && farApart (rows[(size_t) bottom + 1], background))
+            ++bottom;
+        return { menu.getY() + top, menu.getY() + bottom + 1 };
+    };
+
+    int found = 0;
+    for (int y = juce::jmax (fromY, menu.getY() + 2); y < menu.getBottom() - 1; y += 3)
+    {
+        screen.moveTo ({ menu.getX() + menu.getWidth() / 3, y });
+        juce::Range<int> band;
+        waitFor ([&] { return ! (band = bandUnder (y)).isEmpty(); }, kMenuCatchUpMs);
+        if (band.getLength() < kLeastItemHeight)
+            continue;
+        if (++found == n)
+            return { menu.getX(), band.getStart(), menu.getWidth(), band.getLength() };
+        y = band.getEnd();
+    }
+    return {};
+}
+
 juce::Image Walk::grabEditor() const
 {
     if (window == nullptr || window->get() == nullptr)
@@ -281,12 +382,6 @@ namespace
 {
 using namespace walk;
 
-constexpr float kPageTop = 62.0f;
-
-/** The tab buttons of the header, in design units: HOME, MIXER, SNAPSHOTS, PREFS. */
-juce::Rectangle<float> tabButton (int index) { return { 894.0f + 93.0f * (float) index, 17.0f, 90.0f, 28.0f }; }
-
-const juce::Rectangle<float> kPageArea { 0.0f, kPageTop, 1280.0f, 798.0f };
 
 struct Page
 {
@@ -362,17 +457,37 @@ void walkTabs (Walk& w, Checker& check)
                                                  + " % of the page area changed)");
 }
 
-/** A closed and reopened editor comes back at the host's size and shows what it showed before. */
+/** A closed and reopened editor comes back at the host's size and shows the values the walk left:
+    the HOME page as it was, and on the MIXER page the read-outs and switches of the cards (the focus
+    strip starts again on the microphone of "irIndex", so it is not compared). */
 void walkReopen (Walk& w, Checker& check)
 {
-    const auto before = w.shot ("before-closing");
+    const juce::Rectangle<float> cardMarks[] = {
+        juce::Rectangle<float> (216.0f, 12.0f, 26.0f, 26.0f) + juce::Point<float> (14.0f, kPageTop + 222.0f), // card 2's M
+        juce::Rectangle<float> (13.0f, 59.0f, 90.0f, 22.0f) + juce::Point<float> (14.0f, kPageTop + 410.0f),  // card 3's fader
+        juce::Rectangle<float> (11.0f, 103.0f, 112.0f, 14.0f) + juce::Point<float> (14.0f, kPageTop + 410.0f), // card 3's tags
+    };
+
+    w.click (tabButton (1).getCentre());
+    const auto mixerBefore = w.shot ("mixer-before-closing");
+    w.click (tabButton (0).getCentre());
+    const auto homeBefore = w.shot ("home-before-closing");
     w.close();
     if (! w.open())
         return;
-    const auto after = w.shot ("reopened");
-    const float changed = differingFraction (before, after, w.toPixels (kPageArea), kPageTolerance);
-    check.expect (changed < kNothingChanged, "the reopened editor shows its first page as it was before closing ("
+    const auto homeAfter = w.shot ("home-reopened");
+    const float changed = differingFraction (homeBefore, homeAfter, w.toPixels (kPageArea), kPageTolerance);
+    check.expect (changed < kNothingChanged, "the reopened editor shows the HOME page as it was before closing ("
                                                  + juce::String (100.0f * changed, 1) + " % of the page area differs)");
+
+    w.click (tabButton (1).getCentre());
+    const auto mixerAfter = w.shot ("mixer-reopened");
+    for (const auto& mark : cardMarks)
+    {
+        const float differs = differingFraction (mixerBefore, mixerAfter, w.toPixels (mark));
+        check.expect (differs < 0.02f, "the reopened MIXER page shows the cards' values as before closing: "
+                                           + mark.toString() + " differs in " + juce::String (100.0f * differs, 1) + " %");
+    }
 }
 } // namespace
 
@@ -414,6 +529,8 @@ int commandUiWalk (juce::AudioPluginInstance& plugin, const Args& args)
         if (w.open())
         {
             walkTabs (w, check);
+            walkHome (w);
+            walkMixer (w);
             walkReopen (w, check);
         }
     }

@@ -75,6 +75,18 @@ public:
     void drag (juce::Point<float> from, juce::Point<float> to, int steps = 12);
     void type (const juce::String& text);
 
+    /** Popup menus live in top-level windows of their own. The screen rectangle of one that is shown
+        now and was not among `before` (the one nearest to `near` when there are several); empty when
+        none appears within `timeoutMs`. */
+    juce::Rectangle<int> waitForNewWindow (const std::vector<juce::Rectangle<int>>& before, juce::Point<int> near,
+                                           int timeoutMs);
+    /** Moves the pointer down the popup menu at `menu` (screen) from `fromY` and returns the screen
+        rectangle of the `n`-th item (from 1) that lights up under it; separators never light.
+        Empty when the menu has fewer items. */
+    juce::Rectangle<int> hoverMenuItem (juce::Rectangle<int> menu, int fromY, int n);
+    /** Clicks at a screen position (for what lies outside the editor, such as a popup menu). */
+    void clickScreen (juce::Point<int> position);
+
     /** The window's picture now, also saved as the next numbered PNG named after `name`. */
     juce::Image shot (const juce::String& name);
     juce::Image grabEditor() const;

@@ -119,10 +119,13 @@ juce::Image XScreen::grab (juce::Rectangle<int> area) const
     juce::Image image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
     {
         juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+            // Pixels of 32 bits in the machine's own byte order are read in place; anything else through Xlib.
+        const bool direct = xImage->bits_per_pixel == 32 && xImage->byte_order == LSBFirst;
         for (int y = 0; y < area.getHeight(); ++y)
             for (int x = 0; x < area.getWidth(); ++x)
             {
-                const auto pixel = XGetPixel (xImage, x, y);
+                const auto pixel = direct ? (unsigned long) reinterpret_cast<const juce::uint32*> (xImage->data + y * xImage->bytes_per_line)[x]
+                                          : XGetPixel (xImage, x, y);
                 pixels.setPixelColour (x, y, juce::Colour (red.of (pixel), green.of (pixel), blue.of (pixel)));
             }
     }
