@@ -106,15 +106,23 @@ float differingFraction (const juce::Image& a, const juce::Image& b, juce::Recta
     if (area.isEmpty())
         return 0.0f;
     const juce::Image::BitmapData pa (a, juce::Image::BitmapData::readOnly), pb (b, juce::Image::BitmapData::readOnly);
+    if (pa.pixelFormat != pb.pixelFormat)
+        return 1.0f;
+    // Byte by byte: every format's colour bytes compare alike, and an alpha byte of two opaque
+    // pictures never differs.
     int differing = 0;
     for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
+    {
+        const auto* rowA = pa.getPixelPointer (area.getX(), y);
+        const auto* rowB = pb.getPixelPointer (area.getX(), y);
+        for (int x = 0; x < area.getWidth(); ++x, rowA += pa.pixelStride, rowB += pb.pixelStride)
         {
-            const auto ca = pa.getPixelColour (x, y), cb = pb.getPixelColour (x, y);
-            const int d = juce::jmax (std::abs (ca.getRed() - cb.getRed()), std::abs (ca.getGreen() - cb.getGreen()),
-                                      std::abs (ca.getBlue() - cb.getBlue()));
+            int d = 0;
+            for (int c = 0; c < juce::jmin (3, pa.pixelStride); ++c)
+                d = juce::jmax (d, std::abs ((int) rowA[c] - (int) rowB[c]));
             differing += d > tolerance ? 1 : 0;
         }
+    }
     return (float) differing / (float) (area.getWidth() * area.getHeight());
 }
 
@@ -389,7 +397,7 @@ struct Page
     int tab;
     bool drawsItsOwn; // a page still being built draws nothing yet and looks like any other such page
 };
-const Page kPages[] = { { "home", 0, true }, { "mixer", 1, true }, { "snapshots", 2, false }, { "prefs", 3, true } };
+const Page kPages[] = { { "home", 0, true }, { "mixer", 1, true }, { "snapshots", 2, true }, { "prefs", 3, true } };
 
 // The pages are dark on dark, so a small colour step counts as a change.
 constexpr int kPageTolerance = 6;
@@ -427,7 +435,11 @@ void walkTabs (Walk& w, Checker& check)
     {
         const auto& page = kPages[tab];
         const auto before = pages[(size_t) shown];
+        const auto clicked = juce::Time::getMillisecondCounterHiRes();
         w.click (tabButton (tab).getCentre());
+        w.waitFor ([&] { return differingFraction (before, w.grabEditor(), pageArea, kPageTolerance) > kPageChangedAtLeast; }, 1500);
+        std::cout << "ui-walk: the " << page.name << " page shows " << juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - clicked)
+                  << " ms after the click" << std::endl;
         look (tab, juce::String ("tab-") + page.name);
 
         const auto button = w.toPixels (tabButton (tab).reduced (4.0f));

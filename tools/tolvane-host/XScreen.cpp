@@ -126,7 +126,7 @@ juce::Image XScreen::grab (juce::Rectangle<int> area) const
             {
                 const auto pixel = direct ? (unsigned long) reinterpret_cast<const juce::uint32*> (xImage->data + y * xImage->bytes_per_line)[x]
                                           : XGetPixel (xImage, x, y);
-                pixels.setPixelColour (x, y, juce::Colour (red.of (pixel), green.of (pixel), blue.of (pixel)));
+                reinterpret_cast<juce::PixelRGB*> (pixels.getPixelPointer (x, y))->setARGB (255, red.of (pixel), green.of (pixel), blue.of (pixel));
             }
     }
     XDestroyImage (xImage);
