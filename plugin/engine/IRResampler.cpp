@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <numeric>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace tolvane
@@ -137,16 +139,14 @@ juce::AudioBuffer<float> resampleImpulseResponse (juce::AudioBuffer<float> sourc
     const bool exactPhases = reduceRatio (fromRate, toRate, num, den) && den <= kMaxPhases;
     const auto kernel = makeKernel (fromRate, toRate, exactPhases ? (int) den : kMaxPhases);
 
-    // The source with silence on both sides, as far as a row can reach, so no read needs a check.
-    const int lead = kernel.halfTaps;
-    const int padded = lead + inLength + kernel.rowLength + 2;
-    std::vector<float> input ((size_t) padded);
-
     juce::AudioBuffer<float> result (source.getNumChannels(), outLength);
 
-    for (int ch = 0; ch < source.getNumChannels(); ++ch)
+    const auto resampleChannel = [&] (int ch)
     {
-        std::fill (input.begin(), input.end(), 0.0f);
+        // The source with silence on both sides, as far as a row can reach, so no read needs a check.
+        const int lead = kernel.halfTaps;
+        const int padded = lead + inLength + kernel.rowLength + 2;
+        std::vector<float> input ((size_t) padded, 0.0f);
         std::copy (source.getReadPointer (ch), source.getReadPointer (ch) + inLength, input.begin() + lead);
 
         auto* out = result.getWritePointer (ch);
@@ -181,7 +181,29 @@ juce::AudioBuffer<float> resampleImpulseResponse (juce::AudioBuffer<float> sourc
 
             out[j] = value;
         }
+    };
+
+    // The channels are independent, and the caller (the message thread) waits for all of them: the
+    // channels after the first run on helper threads of their own. Where no thread can be started
+    // they run here, one after the other.
+    std::vector<std::thread> helpers;
+    helpers.reserve ((size_t) source.getNumChannels());
+    int ch = 1;
+
+    try
+    {
+        for (; ch < source.getNumChannels(); ++ch)
+            helpers.emplace_back (resampleChannel, ch);
     }
+    catch (const std::system_error&)
+    {
+    }
+
+    resampleChannel (0);
+    for (int rest = ch; rest < source.getNumChannels(); ++rest)
+        resampleChannel (rest);
+    for (auto& helper : helpers)
+        helper.join();
 
     return result;
 }

@@ -17,7 +17,8 @@ namespace tolvane
     as loud as it went in).
 
     Equal rates, an empty buffer or a rate that is not positive return the buffer unchanged. Runs
-    on the message thread; it allocates. */
+    on the message thread; it allocates, and resamples the channels after the first on helper
+    threads that it joins before it returns. */
 juce::AudioBuffer<float> resampleImpulseResponse (juce::AudioBuffer<float> source, double fromRate, double toRate);
 
 } // namespace tolvane
