@@ -265,6 +265,7 @@ void FocusStrip::resized()
 {
     const int w = getWidth(), h = getHeight();
     faceplate = Hw::makeFaceplate (w, h, juce::Colour (0xff1d2026u));
+    faceplateAtScale = {};
 
     auto r = getLocalBounds().reduced (16, 14);
     nameplateArea = r.removeFromTop (60);
@@ -335,8 +336,9 @@ void FocusStrip::resized()
         auto inner = wellInner (saturationWellArea);
         satScreenArea = inner.removeFromTop (juce::roundToInt ((float) inner.getHeight() * 0.42f));
         inner.removeFromTop (6);
-        placeKnob (inner.removeFromLeft (inner.getWidth() / 2), 64, knobs[9], nameLabels[9], valueLabels[9]);
-        placeKnob (inner, 64, knobs[10], nameLabels[10], valueLabels[10]);
+        placeKnob (inner.removeFromLeft (inner.getWidth() / 2), 64, knobs[kDriveKnob], nameLabels[kDriveKnob],
+                   valueLabels[kDriveKnob]);
+        placeKnob (inner, 64, knobs[kMixKnob], nameLabels[kMixKnob], valueLabels[kMixKnob]);
     }
 
     // Channel: PAN, SOLO and MUTE, then the fader with its meter and read-out.

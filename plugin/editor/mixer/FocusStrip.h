@@ -33,7 +33,7 @@ public:
     static void styleValue (juce::Label&);
 
     static constexpr int kNumKnobs = 12;
-    static constexpr int kPanKnob = 11;
+    static constexpr int kDriveKnob = 9, kMixKnob = 10, kPanKnob = 11;
 
     /** The read-out of knob `knob` (0..11) showing `value`, or of the fader for knob -1. */
     static juce::String readoutText (int knob, float value);
@@ -60,6 +60,9 @@ public:
 
     /** Whether the saturation stage shapes the sound at these settings (drive and mix in %). */
     static bool saturationActive (float drivePercent, float mixPercent) noexcept;
+
+    /** The saturation screen's status word: "SATURATE" while the stage is active, else "BYPASS". */
+    static const char* saturationStatus (float drivePercent, float mixPercent) noexcept;
 
     /** The saturation stage's static transfer curve over the inner screen area `inner`: 97 points
         for inputs -1..1, the identity line when the stage is inactive. */
@@ -107,6 +110,7 @@ private:
         its cached value (NaN always does) is stored and marks the equaliser drawing dirty. */
     void pollEqualiserInputs();
 
+    void paintFaceplate (juce::Graphics&);
     void paintNameplate (juce::Graphics&, juce::Colour hue);
     void paintReadoutScreens (juce::Graphics&);
     void paintEqScreen (juce::Graphics&, juce::Colour hue);
@@ -121,6 +125,10 @@ private:
     // The shown microphone's raw parameter values, resolved by rebindToMic (null before it):
     // the knobs in table order, then the fader, then the high-pass switch.
     std::array<std::atomic<float>*, kNumKnobs + 2> rawValues {};
+
+    // The faceplate resampled once to the pixel size it was last drawn at, so that a repaint at an
+    // unchanged size and scale copies pixels instead of resampling the double-size plate.
+    juce::Image faceplateAtScale;
 
     // Scratch for the saturation curve, drawn fresh every paint without reallocating.
     juce::Path satCurvePath;

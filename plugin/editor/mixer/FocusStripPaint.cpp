@@ -87,8 +87,7 @@ void FocusStrip::paint (juce::Graphics& g)
     const auto hue = TolvaneEditor::channelHue (micIndex);
     const auto W = (float) getWidth(), H = (float) getHeight();
 
-    if (faceplate.isValid())
-        g.drawImage (faceplate, getLocalBounds().toFloat());
+    paintFaceplate (g);
 
     g.setGradientFill (juce::ColourGradient (hue.withAlpha ((juce::uint8) 0xe6), 12.0f, 0.0f,
                                              hue.withAlpha ((juce::uint8) 0), W - 12.0f, 0.0f, false));
@@ -118,7 +117,8 @@ void FocusStrip::paint (juce::Graphics& g)
     if (! grMeterArea.isEmpty())
         paintGainReductionLadder (g);
 
-    Hw::drawLedMeter (g, meterArea.toFloat(), meterLevelDb, meterHoldDb, kMeterBottomDb, kMeterTopDb);
+    if (! meterArea.isEmpty())
+        Hw::drawLedMeter (g, meterArea.toFloat(), meterLevelDb, meterHoldDb, kMeterBottomDb, kMeterTopDb);
 
     const auto pan = knobs[kPanKnob].getBounds().toFloat();
     if (! pan.isEmpty())
@@ -130,6 +130,23 @@ void FocusStrip::paint (juce::Graphics& g)
         g.drawText ("R", juce::Rectangle<float> (pan.getRight() - 10.0f, pan.getBottom() - 14.0f, 14.0f, 12.0f),
                     juce::Justification::centred, true);
     }
+}
+
+void FocusStrip::paintFaceplate (juce::Graphics& g)
+{
+    if (! faceplate.isValid())
+        return;
+
+    // Stretching the double-size plate over the strip resamples every pixel on every paint, which
+    // costs more than all the rest of the drawing; resample it once per size and scale instead.
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int pixelWidth = juce::jmax (1, juce::roundToInt ((float) getWidth() * scale));
+    const int pixelHeight = juce::jmax (1, juce::roundToInt ((float) getHeight() * scale));
+
+    if (faceplateAtScale.getWidth() != pixelWidth || faceplateAtScale.getHeight() != pixelHeight)
+        faceplateAtScale = faceplate.rescaled (pixelWidth, pixelHeight, juce::Graphics::highResamplingQuality);
+
+    g.drawImage (faceplateAtScale, getLocalBounds().toFloat());
 }
 
 //==============================================================================
@@ -397,6 +414,11 @@ bool FocusStrip::saturationActive (float drivePercent, float mixPercent) noexcep
     return TolvaneProcessor::MicChannel::saturationEngaged (drivePercent, mixPercent);
 }
 
+const char* FocusStrip::saturationStatus (float drivePercent, float mixPercent) noexcept
+{
+    return saturationActive (drivePercent, mixPercent) ? "SATURATE" : "BYPASS";
+}
+
 void FocusStrip::buildSaturationCurve (juce::Path& curve, juce::Rectangle<float> inner, float drivePercent,
                                        float mixPercent)
 {
@@ -455,8 +477,8 @@ void FocusStrip::paintSaturationScreen (juce::Graphics& g, juce::Colour hue)
     g.setColour (whiteAt (0x1f));
     g.fillPath (dashes);
 
-    const float drive = valueOf (rawValues[9]);
-    const float mixPercent = valueOf (rawValues[10]);
+    const float drive = valueOf (rawValues[kDriveKnob]);
+    const float mixPercent = valueOf (rawValues[kMixKnob]);
     const bool active = saturationActive (drive, mixPercent);
     buildSaturationCurve (satCurvePath, inner, drive, mixPercent);
 
@@ -468,7 +490,7 @@ void FocusStrip::paintSaturationScreen (juce::Graphics& g, juce::Colour hue)
 
     g.setFont (boldFont (9.0f, 0.12f));
     g.setColour (kScaleText);
-    g.drawText (active ? "SATURATE" : "BYPASS", juce::Rectangle<float> (ix, iy, iw, 11.0f),
+    g.drawText (saturationStatus (drive, mixPercent), juce::Rectangle<float> (ix, iy, iw, 11.0f),
                 juce::Justification::topLeft, true);
 
     drawSheen (g, s, 7.0f);
