@@ -132,7 +132,12 @@ Walk::Walk (juce::AudioPluginInstance& p, XScreen& s, Checker& c, float wantedSc
 {
 }
 
-Walk::~Walk() { close(); }
+Walk::~Walk()
+{
+    close();
+    while (writers.getNumJobs() > 0)
+        sleepMs (20);
+}
 
 bool Walk::open()
 {
@@ -376,10 +381,15 @@ juce::Image Walk::shot (const juce::String& name)
         return image;
     }
     const auto file = shotsDir.getChildFile (juce::String (++shotCount).paddedLeft ('0', 2) + "-" + name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat png;
-    check.expect (out.openedOk() && png.writeImageToStream (image, out), "cannot write " + file.getFullPathName());
+    // Written on a thread of its own: encoding a big picture takes longer than a step of the walk.
+    writers.addJob (
+        [file, image, this]
+        {
+            file.deleteFile();
+            juce::FileOutputStream out (file);
+            juce::PNGImageFormat png;
+            check.expect (out.openedOk() && png.writeImageToStream (image, out), "cannot write " + file.getFullPathName());
+        });
     return image;
 }
 
@@ -540,10 +550,18 @@ int commandUiWalk (juce::AudioPluginInstance& plugin, const Args& args)
         Walk w (plugin, screen, check, scale, shots);
         if (w.open())
         {
-            walkTabs (w, check);
-            walkHome (w);
-            walkMixer (w);
-            walkReopen (w, check);
+            const auto timed = [] (const char* name, auto&& step)
+            {
+                const auto from = juce::Time::getMillisecondCounterHiRes();
+                step();
+                std::cout << "ui-walk: " << name << " took " << juce::String ((juce::Time::getMillisecondCounterHiRes() - from) / 1000.0, 1)
+                          << " s" << std::endl;
+            };
+            timed ("tabs", [&] { walkTabs (w, check); });
+            timed ("HOME", [&] { walkHome (w); });
+            timed ("MIXER", [&] { walkMixer (w); });
+            timed ("SNAPSHOTS", [&] { walkSnapshots (w, args.positional[1]); });
+            timed ("reopening", [&] { walkReopen (w, check); });
         }
     }
 

@@ -103,6 +103,7 @@ private:
     juce::File shotsDir;
     int shotCount = 0;
     std::unique_ptr<EditorWindow> window;
+    juce::ThreadPool writers { 2 };
 };
 
 } // namespace walk

@@ -16,5 +16,6 @@ inline juce::Rectangle<float> tabButton (int index) { return { 894.0f + 93.0f * 
 
 void walkHome (Walk&);
 void walkMixer (Walk&);
+void walkSnapshots (Walk&, const juce::String& bundlePath);
 
 } // namespace host::walk
