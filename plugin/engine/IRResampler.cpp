@@ -125,11 +125,19 @@ bool reduceRatio (double fromRate, double toRate, std::int64_t& num, std::int64_
 }
 } // namespace
 
+bool resamplesBetween (double fromRate, double toRate) noexcept
+{
+    constexpr double kWidestRatio = 64.0;
+
+    return std::isfinite (fromRate) && std::isfinite (toRate) && fromRate > 0.0 && toRate > 0.0 && fromRate != toRate
+        && fromRate <= kWidestRatio * toRate && toRate <= kWidestRatio * fromRate;
+}
+
 juce::AudioBuffer<float> resampleImpulseResponse (juce::AudioBuffer<float> source, double fromRate, double toRate)
 {
     const int inLength = source.getNumSamples();
 
-    if (fromRate == toRate || ! (fromRate > 0.0) || ! (toRate > 0.0) || inLength == 0 || source.getNumChannels() == 0)
+    if (! resamplesBetween (fromRate, toRate) || inLength == 0 || source.getNumChannels() == 0)
         return source;
 
     const double step = fromRate / toRate; // source samples per output sample

@@ -5,6 +5,11 @@
 namespace tolvane
 {
 
+/** Whether resampleImpulseResponse converts between the two rates: both finite and positive, not
+    equal, and at most 64 times apart (no host runs that far from 48 kHz; a kernel for rates further
+    apart would grow without bound). */
+bool resamplesBetween (double fromRate, double toRate) noexcept;
+
 /** Brings an impulse response recorded at `fromRate` to `toRate` with a band-limited windowed-sinc
     resampler, so that the convolutions get it at the rate they run at and never resample it
     themselves (their own resampler interpolates linearly and dulls the top octave).
@@ -16,7 +21,7 @@ namespace tolvane
     convolution's own resampler makes it. Amplitudes are kept (a sine in the pass band comes out
     as loud as it went in).
 
-    Equal rates, an empty buffer or a rate that is not positive return the buffer unchanged. Runs
+    A pair of rates it does not convert between, or an empty buffer, returns the buffer unchanged. Runs
     on the message thread; it allocates, and resamples the channels after the first on helper
     threads that it joins before it returns. */
 juce::AudioBuffer<float> resampleImpulseResponse (juce::AudioBuffer<float> source, double fromRate, double toRate);

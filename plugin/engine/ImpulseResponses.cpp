@@ -59,9 +59,13 @@ float rawValue (const juce::AudioProcessorValueTreeState& apvts, const char* id)
 void loadAtHostRate (tolvane::ReloadableConvolution& convolution, juce::AudioBuffer<float>&& ir, double recordedRate,
                      double hostRate)
 {
-    const double rate = hostRate > 0.0 ? hostRate : recordedRate;
-    convolution.loadImpulseResponse (tolvane::resampleImpulseResponse (std::move (ir), recordedRate, rate), rate,
-                                     juce::dsp::Convolution::Stereo::yes, juce::dsp::Convolution::Trim::no,
+    // At 48 kHz, as at a rate no host runs at, the response goes as it is, labelled with its own rate.
+    const bool resample = tolvane::resamplesBetween (recordedRate, hostRate);
+    const double rate = resample ? hostRate : recordedRate;
+
+    convolution.loadImpulseResponse (resample ? tolvane::resampleImpulseResponse (std::move (ir), recordedRate, hostRate)
+                                              : std::move (ir),
+                                     rate, juce::dsp::Convolution::Stereo::yes, juce::dsp::Convolution::Trim::no,
                                      juce::dsp::Convolution::Normalise::yes);
 }
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 using tolvane::resampleImpulseResponse;
 
@@ -131,10 +132,21 @@ TEST (IRResampler, LeavesAloneWhatNeedsNoResampling)
         { "no source rate", 0.0, 44100.0 },
         { "no target rate", 48000.0, 0.0 },
         { "negative rate", 48000.0, -44100.0 },
+        { "not a number", 48000.0, std::nan ("") },
+        { "infinite rate", std::numeric_limits<double>::infinity(), 44100.0 },
+        { "65 times down", 48000.0, 48000.0 / 65.0 },
+        { "65 times up", 48000.0, 48000.0 * 65.0 },
     };
 
     for (const auto& c : cases)
+    {
+        EXPECT_FALSE (tolvane::resamplesBetween (c.from, c.to)) << c.label;
         EXPECT_TRUE (sameBits (resampleImpulseResponse (source, c.from, c.to), source)) << c.label;
+    }
+
+    // The widest ratio still converts.
+    EXPECT_EQ (resampleImpulseResponse (source, 48000.0, 48000.0 * 64.0).getNumSamples(), 64000);
+    EXPECT_EQ (resampleImpulseResponse (source, 48000.0, 48000.0 / 64.0).getNumSamples(), 16);
 
     EXPECT_EQ (resampleImpulseResponse (juce::AudioBuffer<float> (2, 0), 48000.0, 44100.0).getNumSamples(), 0);
 
