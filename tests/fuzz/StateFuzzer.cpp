@@ -1,7 +1,8 @@
 // libFuzzer target for TolvaneProcessor::setStateInformation. Whatever the bytes, loading must not
 // crash, hang or touch memory it does not own (AddressSanitizer, UndefinedBehaviorSanitizer), every
 // parameter must end up finite and inside its range, and what the processor saves afterwards, also
-// after every slot has been recalled, must load into another processor as the same state.
+// after every slot has been recalled, must load into another processor as the same state. A blob
+// that is refused must leave the processor exactly as it was.
 //
 // The inputs are state blobs. The mutator mostly mutates the XML text and writes a matching header,
 // so that mutations reach the XML checks instead of dying at the length field; one mutation in eight
@@ -63,8 +64,11 @@ void requireValid (TolvaneProcessor& p)
              "the slots stand apart from the parameter tree");
 }
 
-/** Two processors built once (building one takes tens of milliseconds); each input starts from the
-    fresh state, loaded back in, so that one input's result never depends on the one before. */
+/** Two processors built once (building one takes tens of milliseconds). Each input starts from the
+    fresh state, loaded in, so that one input's result never depends on the one before: an input
+    that changed the subject loads it back when it is done, one that was refused left it as it was.
+    Loading it back at the end, not at the start of the next input, keeps an input's allocations
+    and frees in balance, so libFuzzer does not run it twice over to look for a leak. */
 struct Harness
 {
     juce::ScopedJuceInitialiser_GUI juce;
@@ -76,6 +80,13 @@ struct Harness
         subject.getStateInformation (fresh);
         load (verifier, fresh);
         require (blobOf (verifier) == fresh, "loading the fresh state restores it exactly");
+
+        // A refused input leaves the subject in the fresh state: its checks run once, here.
+        load (subject, fresh);
+        requireValid (subject);
+        requireSavedStateLoadsBack (subject);
+        requireRecallsValid();
+        load (subject, fresh);
     }
 
     /** What `p` saves must load into the verifier as the same state. A blob the verifier refused
@@ -94,6 +105,19 @@ struct Harness
             std::fprintf (stderr, "state fuzz: both states written to %s\n", dir.getFullPathName().toRawUTF8());
         }
         require (again == saved, "a saved state loads back to itself");
+    }
+
+    /** The subject's slots: names readable, recall (or save, for an empty slot) leaves valid
+        values, and what it saves afterwards loads back to itself. */
+    void requireRecallsValid()
+    {
+        for (int slot = 0; slot < 4; ++slot)
+        {
+            juce::ignoreUnused (subject.getSnapshotName (slot));
+            subject.recallSnapshot (slot);
+            requireValid (subject);
+        }
+        requireSavedStateLoadsBack (subject);
     }
 };
 
@@ -221,18 +245,21 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         return 0;
 
     auto& h = harness();
-    load (h.subject, h.fresh); // a full load: every input starts from the fresh state
+
+    // A blob is taken whole or refused whole. Loading replaces the parameter tree, so a tree that
+    // is still the same object means the blob was refused: then nothing at all may have changed,
+    // and the fresh state's round trip and recalls were checked already.
+    const auto treeBefore = h.subject.apvts.state;
     h.subject.setStateInformation (data, (int) size);
+    if (h.subject.apvts.state == treeBefore)
+    {
+        require (blobOf (h.subject) == h.fresh, "a refused state changes nothing");
+        return 0;
+    }
+
     requireValid (h.subject);
     h.requireSavedStateLoadsBack (h.subject);
-
-    // The slots as loaded: names readable, recall (or save, for an empty slot) leaves valid values.
-    for (int slot = 0; slot < 4; ++slot)
-    {
-        juce::ignoreUnused (h.subject.getSnapshotName (slot));
-        h.subject.recallSnapshot (slot);
-        requireValid (h.subject);
-    }
-    h.requireSavedStateLoadsBack (h.subject);
+    h.requireRecallsValid();
+    load (h.subject, h.fresh);
     return 0;
 }
