@@ -4,7 +4,7 @@
 #      test, under a virtual X display (the host tests open the editor);
 #   2. the unit tests again with AddressSanitizer and UndefinedBehaviorSanitizer;
 #   3. the threading stress test with ThreadSanitizer;
-#   4. the plug-in state fuzzer (libFuzzer, ASan + UBSan) for a bounded time.
+#   4. the plug-in state fuzzer (libFuzzer, ASan + UBSan) for a bounded time, one worker per core.
 # TOLVANE_QUICK=1 runs step 1 only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
