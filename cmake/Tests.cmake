@@ -42,3 +42,12 @@ target_compile_definitions(tolvane_bench PRIVATE $<TARGET_PROPERTY:Tolvane,COMPI
 target_link_libraries(tolvane_bench PRIVATE Tolvane benchmark::benchmark tolvane_warnings)
 add_test(NAME slow.benchmark COMMAND tolvane_bench)
 set_tests_properties(slow.benchmark PROPERTIES TIMEOUT 600 LABELS "benchmark;slow")
+
+# What one full repaint of the editor costs per page and size, with live meters, on one core: a
+# benchmark of its own beside the signal road's, outside the normal test run.
+add_executable(tolvane_paint_bench "${PROJECT_SOURCE_DIR}/tests/bench/PaintBench.cpp")
+target_include_directories(tolvane_paint_bench PRIVATE $<TARGET_PROPERTY:Tolvane,INCLUDE_DIRECTORIES>)
+target_compile_definitions(tolvane_paint_bench PRIVATE $<TARGET_PROPERTY:Tolvane,COMPILE_DEFINITIONS>)
+target_link_libraries(tolvane_paint_bench PRIVATE Tolvane tolvane_warnings)
+add_test(NAME slow.paint-benchmark COMMAND tolvane_paint_bench)
+set_tests_properties(slow.paint-benchmark PROPERTIES TIMEOUT 600 LABELS "benchmark;slow")
