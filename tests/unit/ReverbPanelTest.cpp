@@ -558,6 +558,8 @@ TEST (Chiclet, CaptionFontIsTwelvePointBoldWhateverTheButtonHeight)
         EXPECT_FLOAT_EQ (font.getHeight(), 12.0f) << height;
         EXPECT_TRUE (font.isBold()) << height;
         if (bold != nullptr)
+        {
             EXPECT_EQ (font.getTypefacePtr(), bold) << height;
+        }
     }
 }
