@@ -111,13 +111,8 @@ TolvaneEditor::~TolvaneEditor()
 //==============================================================================
 void TolvaneEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (Palette::bgOuter);
+    g.drawImageAt (backgroundAtSize(), 0, 0);
     g.addTransform (juce::AffineTransform::scale (getScale()));
-
-    const auto design = juce::Rectangle<float> (0.0f, 0.0f, (float) kDesignWidth, (float) kDesignHeight);
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff14181f), 640.0f, 258.0f, Palette::bgOuter, 0.0f,
-                                             (float) kDesignHeight, true));
-    g.fillRect (design);
 
     g.setColour (kTopHighlight);
     g.fillRect (0.0f, 0.0f, (float) kDesignWidth, 1.0f);
@@ -145,6 +140,21 @@ void TolvaneEditor::paint (juce::Graphics& g)
         g.setColour (Palette::ruleStrong);
         g.drawRoundedRectangle (plate, 8.0f, 1.0f);
     }
+}
+
+const juce::Image& TolvaneEditor::backgroundAtSize()
+{
+    if (backgroundImage.getWidth() == getWidth() && backgroundImage.getHeight() == getHeight())
+        return backgroundImage;
+
+    backgroundImage = juce::Image (juce::Image::RGB, juce::jmax (1, getWidth()), juce::jmax (1, getHeight()), false);
+    juce::Graphics g (backgroundImage);
+    g.fillAll (Palette::bgOuter);
+    g.addTransform (juce::AffineTransform::scale (getScale()));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff14181f), 640.0f, 258.0f, Palette::bgOuter, 0.0f,
+                                             (float) kDesignHeight, true));
+    g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, (float) kDesignWidth, (float) kDesignHeight));
+    return backgroundImage;
 }
 
 void TolvaneEditor::paintLogo (juce::Graphics& g)

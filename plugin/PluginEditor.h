@@ -97,6 +97,11 @@ public:
 
 private:
     void paintLogo (juce::Graphics&);
+    const juce::Image& backgroundAtSize();
+
+    // The radial background worked out pixel by pixel costs more than everything else the frame
+    // paints; it is rendered once per window size and copied on every paint.
+    juce::Image backgroundImage;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TolvaneEditor)
 };
