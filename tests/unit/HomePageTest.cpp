@@ -441,3 +441,27 @@ TEST_F (HomePage, RendersTheHomePageToPng)
     homepage::writeShot (editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f),
                          "home-1280-hall-jazz");
 }
+
+// A host may paint the editor it just opened before any timer has ticked: the read-outs and both
+// displays must already show the session's values, not blanks or the displays' initial texts.
+TEST (HomePageOpening, ShowsTheCurrentValuesBeforeTheFirstTick)
+{
+    TolvaneProcessor processor;
+    setRaw (processor, "drywet", 77.0f);
+    setRaw (processor, "decay", 100.0f);
+    setRaw (processor, "tailType", 15.0f);
+    setRaw (processor, "tailDamping", 12.0f);
+
+    std::unique_ptr<TolvaneEditor> editor (dynamic_cast<TolvaneEditor*> (processor.createEditorIfNeeded()));
+    ASSERT_NE (editor, nullptr);
+    const auto& page = *editor->homeTab;
+    const auto& panel = *page.reverbPanel;
+
+    EXPECT_EQ (page.drywetValue.getText(), "77 %");
+    EXPECT_EQ (page.outputValue.getText(), "+0.0 dB");
+    EXPECT_EQ (panel.mainVfdText, "10.00 s");
+    EXPECT_EQ (panel.subVfdText, processor.getTailChoiceName (15));
+    EXPECT_EQ (panel.dampingValueLabel.getText(), "12 %");
+
+    processor.editorBeingDeleted (editor.get());
+}

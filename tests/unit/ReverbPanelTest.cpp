@@ -118,12 +118,12 @@ TEST_F (ReverbRemote, ControlsUseTheirLookAndFeelsTextsAndFonts)
         { panel->rt60Label, "RT60", 11.0f, true, Palette::rireEngraveDk },
         { panel->dampingLabel, "DAMPING", 10.5f, true, Palette::rireEngraveDk },
         { panel->mixLabel, "MIX", 10.5f, true, Palette::rireEngraveDk },
-        { panel->dampingValueLabel, "", 11.0f, false, juce::Colour (0xff5a523a) },
-        { panel->mixValueLabel, "", 11.0f, false, juce::Colour (0xff5a523a) },
+        { panel->dampingValueLabel, "35 %", 11.0f, false, juce::Colour (0xff5a523a) },
+        { panel->mixValueLabel, "60 %", 11.0f, false, juce::Colour (0xff5a523a) },
     };
     for (const auto& c : cases)
     {
-        EXPECT_EQ (c.label.getText(), c.text); // the read-outs stay empty until the first tick
+        EXPECT_EQ (c.label.getText(), c.text); // the read-outs are filled at construction
         EXPECT_FLOAT_EQ (c.label.getFont().getHeight(), c.height) << c.text;
         EXPECT_EQ (c.label.getFont().isBold(), c.bold) << c.text;
         EXPECT_EQ (c.label.findColour (juce::Label::textColourId), c.colour) << c.text;
@@ -306,10 +306,11 @@ TEST (ReverbDisplays, DecayTimeAndChoiceNameTexts)
 
 TEST_F (ReverbRemote, TimerWritesTheDisplaysAndReadouts)
 {
-    EXPECT_EQ (panel->mainVfdText, "0.30 s");
+    // Filled at construction from the defaults, and unchanged by a tick.
+    EXPECT_EQ (panel->mainVfdText, "3.00 s");
     EXPECT_EQ (panel->subVfdText, "Off");
 
-    ReverbPanelProbe::tick (*panel); // the defaults
+    ReverbPanelProbe::tick (*panel);
     EXPECT_EQ (panel->mainVfdText, "3.00 s");
     EXPECT_EQ (panel->subVfdText, "Off");
     EXPECT_EQ (panel->dampingValueLabel.getText(), "35 %");

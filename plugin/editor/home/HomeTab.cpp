@@ -116,6 +116,8 @@ TolvaneEditor::HomeTab::HomeTab (TolvaneProcessor& processor)
     freezeAttachment = std::make_unique<ButtonAttachment> (processorRef.apvts, "freeze", freezeButton);
     eqOnAttachment = std::make_unique<ButtonAttachment> (processorRef.apvts, "eqOn", eqOnButton);
 
+    // Fill the read-outs now: the first paint may come before the first tick.
+    timerCallback();
     startTimer (kTimerIntervalMs);
 }
 

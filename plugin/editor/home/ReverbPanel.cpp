@@ -162,6 +162,8 @@ ReverbPanel::ReverbPanel (TolvaneProcessor& processor) : processorRef (processor
     styleLabel (dampingValueLabel, {}, readout, readoutColour);
     styleLabel (mixValueLabel, {}, readout, readoutColour);
 
+    // Fill the displays and read-outs now: the first paint may come before the first tick.
+    timerCallback();
     startTimer (kTimerIntervalMs);
 }
 
