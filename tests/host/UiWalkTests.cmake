@@ -11,5 +11,6 @@ foreach(walk_scale IN ITEMS 1 1.5)
         set(walk_command ${TOLVANE_XVFB_RUN} -a -s "-screen 0 2048x1400x24" ${walk_command})
     endif()
     add_test(NAME host.ui-walk.${walk_scale}x COMMAND ${walk_command})
-    set_tests_properties(host.ui-walk.${walk_scale}x PROPERTIES TIMEOUT 120 LABELS "host;gui")
+    # One at a time: two X servers started at the same moment by `xvfb-run -a` may pick the same number.
+    set_tests_properties(host.ui-walk.${walk_scale}x PROPERTIES TIMEOUT 120 LABELS "host;gui" RESOURCE_LOCK ui-walk-display)
 endforeach()

@@ -401,13 +401,7 @@ namespace
 using namespace walk;
 
 
-struct Page
-{
-    const char* name;
-    int tab;
-    bool drawsItsOwn; // a page still being built draws nothing yet and looks like any other such page
-};
-const Page kPages[] = { { "home", 0, true }, { "mixer", 1, true }, { "snapshots", 2, true }, { "prefs", 3, true } };
+const char* const kPageNames[] = { "home", "mixer", "snapshots", "prefs" };
 
 // The pages are dark on dark, so a small colour step counts as a change.
 constexpr int kPageTolerance = 6;
@@ -443,34 +437,28 @@ void walkTabs (Walk& w, Checker& check)
     int shown = 0;
     for (const int tab : { 1, 2, 3, 0 })
     {
-        const auto& page = kPages[tab];
+        const juce::String name (kPageNames[tab]);
         const auto before = pages[(size_t) shown];
         const auto clicked = juce::Time::getMillisecondCounterHiRes();
         w.click (tabButton (tab).getCentre());
         w.waitFor ([&] { return differingFraction (before, w.grabEditor(), pageArea, kPageTolerance) > kPageChangedAtLeast; }, 1500);
-        std::cout << "ui-walk: the " << page.name << " page shows " << juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - clicked)
-                  << " ms after the click" << std::endl;
-        look (tab, juce::String ("tab-") + page.name);
+        std::cout << "ui-walk: the " << name << " page had replaced the " << kPageNames[shown] << " page "
+                  << juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - clicked) << " ms after the click" << std::endl;
+        look (tab, "tab-" + name);
 
         const auto button = w.toPixels (tabButton (tab).reduced (4.0f));
-        check.expect (differingFraction (before, pages[(size_t) tab], button) > 0.2f,
-                      juce::String ("the ") + page.name + " tab button lights up when clicked");
-        if (page.drawsItsOwn || kPages[shown].drawsItsOwn)
-        {
-            const auto [changed, how] = differ (shown, tab);
-            check.expect (changed, juce::String ("clicking the ") + page.name + " tab shows its page instead of "
-                                       + kPages[shown].name + " (" + how + ")");
-        }
+        check.expect (differingFraction (before, pages[(size_t) tab], button) > 0.2f, "the " + name + " tab button lights up when clicked");
+        const auto [changed, how] = differ (shown, tab);
+        check.expect (changed, "clicking the " + name + " tab shows its page instead of " + kPageNames[shown] + " (" + how + ")");
         shown = tab;
     }
 
-    for (const auto& a : kPages)
-        for (const auto& b : kPages)
-            if (a.tab < b.tab && a.drawsItsOwn && b.drawsItsOwn)
-            {
-                const auto [changed, how] = differ (a.tab, b.tab);
-                check.expect (changed, juce::String ("the ") + a.name + " and " + b.name + " pages look different (" + how + ")");
-            }
+    for (int a = 0; a < 4; ++a)
+        for (int b = a + 1; b < 4; ++b)
+        {
+            const auto [changed, how] = differ (a, b);
+            check.expect (changed, juce::String ("the ") + kPageNames[a] + " and " + kPageNames[b] + " pages look different (" + how + ")");
+        }
 
     w.click (tabButton (0).getCentre());
     const auto again = w.shot ("tab-home-again");
