@@ -393,6 +393,25 @@ juce::Image Walk::shot (const juce::String& name)
     return image;
 }
 
+
+//==============================================================================
+void clickSwitch (Walk& w, juce::Point<float> at, const juce::String& id, const juce::String& what)
+{
+    const bool before = w.watch.normalised (id) > 0.5f;
+    const auto values = w.watch.values();
+    const auto gestures = w.watch.gesturesOf (id);
+    w.click (at);
+    w.waitFor ([&] { return (w.watch.normalised (id) > 0.5f) != before; }, 500);
+    w.pump (60);
+    const auto changed = w.watch.changedSince (values);
+    const auto now = w.watch.gesturesOf (id);
+    w.check.expect (changed == juce::StringArray { w.watch.nameOf (id) },
+                    what + " switches \"" + id + "\" " + (before ? "off" : "on") + " and changes nothing else; changed: "
+                        + (changed.isEmpty() ? juce::String ("nothing") : changed.joinIntoString (", ")));
+    w.check.expect (now.begins - gestures.begins == 1 && now.ends - gestures.ends == 1,
+                    what + " is one change gesture the host hears of (" + juce::String (now.begins - gestures.begins)
+                        + " begun, " + juce::String (now.ends - gestures.ends) + " ended)");
+}
 } // namespace walk
 
 //==============================================================================

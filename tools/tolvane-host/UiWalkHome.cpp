@@ -139,11 +139,7 @@ void chooseFromBank (Walk& w)
 
 void toggleFreeze (Walk& w)
 {
-    const bool before = w.watch.normalised ("freeze") > 0.5f;
-    w.click (kFreezeButton.getCentre());
-    w.waitFor ([&] { return (w.watch.normalised ("freeze") > 0.5f) != before; }, 500);
-    w.check.expect ((w.watch.normalised ("freeze") > 0.5f) != before,
-                    juce::String ("HOME: clicking Freeze switches \"freeze\" ") + (before ? "off" : "on"));
+    clickSwitch (w, kFreezeButton.getCentre(), "freeze", "HOME: clicking Freeze");
     w.shot ("home-freeze");
 }
 } // namespace

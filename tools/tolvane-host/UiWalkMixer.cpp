@@ -56,16 +56,7 @@ void selectCardThree (Walk& w)
 
 void muteCardTwo (Walk& w)
 {
-    constexpr int mic = 1;
-    const auto id = micParam (mic, "mute");
-    const bool before = w.watch.normalised (id) > 0.5f;
-    const auto values = w.watch.values();
-    w.click (cardMuteButton (mic));
-    w.waitFor ([&] { return (w.watch.normalised (id) > 0.5f) != before; }, 500);
-    const auto changed = w.watch.changedSince (values);
-    w.check.expect (changed == juce::StringArray { w.watch.nameOf (id) },
-                    "MIXER: clicking card 2's M flips \"" + id + "\" and nothing else; changed: "
-                        + (changed.isEmpty() ? juce::String ("nothing") : changed.joinIntoString (", ")));
+    clickSwitch (w, cardMuteButton (1), micParam (1, "mute"), "MIXER: clicking card 2's M");
     w.shot ("mixer-card-2-muted");
 
     // The selection stays on microphone 3: the strip's GAIN still moves its gain.
@@ -83,12 +74,7 @@ void dragFader (Walk& w)
 
 void toggleHpf (Walk& w)
 {
-    const auto id = micParam (2, "hpf");
-    const bool before = w.watch.normalised (id) > 0.5f;
-    w.click (kHpfButton.getCentre());
-    w.waitFor ([&] { return (w.watch.normalised (id) > 0.5f) != before; }, 500);
-    w.check.expect ((w.watch.normalised (id) > 0.5f) != before,
-                    "MIXER: clicking HPF 80 switches \"" + id + "\" " + (before ? "off" : "on"));
+    clickSwitch (w, kHpfButton.getCentre(), micParam (2, "hpf"), "MIXER: clicking HPF 80");
     w.shot ("mixer-hpf");
 }
 } // namespace

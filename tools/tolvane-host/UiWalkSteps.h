@@ -14,6 +14,10 @@ const juce::Rectangle<float> kPageArea { 0.0f, kPageTop, 1280.0f, 798.0f };
 /** The tab buttons of the header: HOME, MIXER, SNAPSHOTS, PREFS. */
 inline juce::Rectangle<float> tabButton (int index) { return { 894.0f + 93.0f * (float) index, 17.0f, 90.0f, 28.0f }; }
 
+/** Clicks the switch at `at` and expects the parameter `id` to flip, nothing else to change, and
+    the host to hear of it as one change gesture; `what` begins each failure line. */
+void clickSwitch (Walk&, juce::Point<float> at, const juce::String& id, const juce::String& what);
+
 void walkHome (Walk&);
 void walkMixer (Walk&);
 void walkSnapshots (Walk&, const juce::String& bundlePath);
