@@ -419,14 +419,13 @@ namespace
 {
 using namespace walk;
 
-
 const char* const kPageNames[] = { "home", "mixer", "snapshots", "prefs" };
 
 // The pages are dark on dark, so a small colour step counts as a change.
 constexpr int kPageTolerance = 6;
 // Meters and live read-outs move by themselves while audio plays: a page counts as changed when
-// clearly more of it changes than changes between two pictures of one page a moment apart. A
-// text-only page against an empty one differs in about 2 % of the area.
+// clearly more of it changes than changes between two pictures of one page a moment apart. The
+// PREFS page, mostly text, differs from an empty page in about 2 % of its area.
 constexpr float kPageChangedAtLeast = 0.01f;
 constexpr float kNothingChanged = 0.02f;
 
