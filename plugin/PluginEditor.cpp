@@ -112,6 +112,15 @@ TolvaneEditor::~TolvaneEditor()
 void TolvaneEditor::paint (juce::Graphics& g)
 {
     g.drawImageAt (backgroundAtSize(), 0, 0);
+
+    // The header band, down to its bottom rule (in window pixels).
+    const int headerBottom = (int) std::ceil ((float) (kHeaderHeight + 2) * getScale());
+    headerLayer.draw (g, *this, getLocalBounds().withHeight (juce::jmin (getHeight(), headerBottom)), 0,
+                      [this] (juce::Graphics& layer) { paintHeader (layer); });
+}
+
+void TolvaneEditor::paintHeader (juce::Graphics& g)
+{
     g.addTransform (juce::AffineTransform::scale (getScale()));
 
     g.setColour (kTopHighlight);

@@ -2,6 +2,7 @@
 
 #include "PluginProcessor.h"
 #include "editor/BrenmoorLnF.h"
+#include "editor/PaintLayer.h"
 #include "editor/Palette.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -96,12 +97,16 @@ public:
     Refresher refresher { *this };
 
 private:
+    void paintHeader (juce::Graphics&);
     void paintLogo (juce::Graphics&);
     const juce::Image& backgroundAtSize();
 
     // The radial background worked out pixel by pixel costs more than everything else the frame
     // paints; it is rendered once per window size and copied on every paint.
     juce::Image backgroundImage;
+
+    // The header's plates, rules and logo (its drop shadow is a blur) never change either.
+    PaintLayer headerLayer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TolvaneEditor)
 };

@@ -181,47 +181,145 @@ juce::Colour ledSegmentColour (float centreDb)
     return juce::Colour (0xff3fd27e);
 }
 
+namespace
+{
+    enum class Led
+    {
+        dark,
+        lit,
+        held
+    };
+
+    /** The geometry of an LED ladder in r. */
+    struct Ladder
+    {
+        Ladder (juce::Rectangle<float> r, float bottom, float top)
+            : innerX (r.getX() + 3.0f),
+              innerWidth (juce::jmax (r.getWidth() - 6.0f, 0.0f)),
+              innerHeight (juce::jmax (r.getHeight() - 6.0f, 0.0f)),
+              innerBottom (r.getY() + 3.0f + innerHeight),
+              n (ledSegmentCount (r.getHeight())),
+              pitch (innerHeight / (float) n),
+              gap (juce::jmax (0.14f * pitch, 0.6f)),
+              bottomDb (bottom),
+              spanDb (top - bottom),
+              halfSegmentDb (0.5f * spanDb / (float) n)
+        {
+        }
+
+        float centreDb (int i) const { return bottomDb + ((float) i + 0.5f) * spanDb / (float) n; }
+        float cellTop (int i) const { return innerBottom - (float) (i + 1) * pitch; }
+        bool isHold (int i, float holdDb) const
+        {
+            return holdDb > bottomDb && std::abs (holdDb - centreDb (i)) <= halfSegmentDb;
+        }
+
+        float innerX, innerWidth, innerHeight, innerBottom;
+        int n;
+        float pitch, gap, bottomDb, spanDb, halfSegmentDb;
+    };
+
+    template <typename StateOf>
+    void drawLadder (juce::Graphics& g, juce::Rectangle<float> r, const Ladder& ladder, StateOf stateOf)
+    {
+        drawScreen (g, r, 3.0f);
+
+        for (int i = 0; i < ladder.n; ++i)
+        {
+            const auto segment = juce::Rectangle<float> (ladder.innerX, ladder.cellTop (i) + ladder.gap, ladder.innerWidth,
+                                                         juce::jmax (ladder.pitch - 2.0f * ladder.gap, 0.0f));
+            const auto colour = ledSegmentColour (ladder.centreDb (i));
+            const auto state = stateOf (i);
+
+            g.setColour (state != Led::dark ? colour
+                                            : colour.withMultipliedBrightness (0.16f).withMultipliedSaturation (0.7f));
+            g.fillRoundedRectangle (segment, 1.0f);
+
+            if (state == Led::lit)
+            {
+                g.setColour (colour.withAlpha ((juce::uint8) 0x40));
+                g.fillRoundedRectangle (segment.expanded (1.0f, 0.8f), 1.5f);
+            }
+        }
+
+        g.setGradientFill (juce::ColourGradient (whiteAt (0x0d), 0.0f, r.getY(), whiteAt (0), 0.0f,
+                                                 r.getY() + 0.45f * r.getHeight(), false));
+        g.fillRoundedRectangle (r.getX() + 1.0f, r.getY() + 1.0f, juce::jmax (r.getWidth() - 2.0f, 0.0f),
+                                juce::jmax (r.getHeight() - 2.0f, 0.0f), 3.0f);
+    }
+} // namespace
+
 void drawLedMeter (juce::Graphics& g, juce::Rectangle<float> r, float levelDb, float holdDb, float bottomDb,
                    float topDb)
 {
-    drawScreen (g, r, 3.0f);
-
-    const float innerX = r.getX() + 3.0f;
-    const float innerWidth = juce::jmax (r.getWidth() - 6.0f, 0.0f);
-    const float innerHeight = juce::jmax (r.getHeight() - 6.0f, 0.0f);
-    const float innerBottom = r.getY() + 3.0f + innerHeight;
-
-    const int n = ledSegmentCount (r.getHeight());
-    const float pitch = innerHeight / (float) n;
-    const float gap = juce::jmax (0.14f * pitch, 0.6f);
-    const float spanDb = topDb - bottomDb;
-    const float halfSegmentDb = 0.5f * spanDb / (float) n;
-    const bool holdShown = holdDb > bottomDb;
-
-    for (int i = 0; i < n; ++i)
+    const Ladder ladder (r, bottomDb, topDb);
+    drawLadder (g, r, ladder, [&] (int i)
     {
-        const auto segment = juce::Rectangle<float> (innerX, innerBottom - (float) (i + 1) * pitch + gap, innerWidth,
-                                                     juce::jmax (pitch - 2.0f * gap, 0.0f));
-        const float centreDb = bottomDb + ((float) i + 0.5f) * spanDb / (float) n;
-        const auto colour = ledSegmentColour (centreDb);
-        const bool lit = levelDb >= centreDb;
-        const bool isHold = holdShown && std::abs (holdDb - centreDb) <= halfSegmentDb;
+        if (levelDb >= ladder.centreDb (i))
+            return Led::lit;
+        return ladder.isHold (i, holdDb) ? Led::held : Led::dark;
+    });
+}
 
-        g.setColour (lit || isHold ? colour
-                                   : colour.withMultipliedBrightness (0.16f).withMultipliedSaturation (0.7f));
-        g.fillRoundedRectangle (segment, 1.0f);
+//==============================================================================
+void LedMeterLayers::reset() noexcept
+{
+    dark.reset();
+    lit.reset();
+    held.reset();
+}
 
-        if (lit)
+void LedMeterLayers::draw (juce::Graphics& g, const juce::Component& owner, juce::Rectangle<float> r, float levelDb,
+                           float holdDb, float bottomDb, float topDb)
+{
+    if (r.isEmpty())
+        return;
+
+    const Ladder ladder (r, bottomDb, topDb);
+    // The screen's outline reaches a unit and a half outside r.
+    const auto area = r.getSmallestIntegerContainer().expanded (2);
+    const auto key = PaintLayer::keyOf ({ r.getX(), r.getY(), r.getWidth(), r.getHeight(), bottomDb, topDb });
+    const auto layer = [&] (PaintLayer& cache, Led state)
+    {
+        return [&cache, &g, &owner, area, key, r, ladder, state]
         {
-            g.setColour (colour.withAlpha ((juce::uint8) 0x40));
-            g.fillRoundedRectangle (segment.expanded (1.0f, 0.8f), 1.5f);
-        }
+            cache.draw (g, owner, area, key,
+                        [r, ladder, state] (juce::Graphics& lg) { drawLadder (lg, r, ladder, [state] (int) { return state; }); });
+        };
+    };
+
+    layer (dark, Led::dark)();
+
+    // The lit segments are the lowest ones, up to the level.
+    int litCount = 0;
+    while (litCount < ladder.n && levelDb >= ladder.centreDb (litCount))
+        ++litCount;
+
+    // Cells from..to-1 inside the screen's opaque body, where one rendering may simply replace the
+    // other; the glow of a lit segment reaches a unit to each side and no further than its cell.
+    const auto cells = [&] (int from, int to)
+    {
+        const float top = ladder.cellTop (to - 1);
+        const float bottom = ladder.cellTop (from - 1);
+        juce::Path clip;
+        clip.addRectangle (r.getX() + 1.0f, top, juce::jmax (r.getWidth() - 2.0f, 0.0f), bottom - top);
+        return clip;
+    };
+
+    if (litCount > 0)
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (cells (0, litCount));
+        layer (lit, Led::lit)();
     }
 
-    g.setGradientFill (juce::ColourGradient (whiteAt (0x0d), 0.0f, r.getY(), whiteAt (0), 0.0f,
-                                             r.getY() + 0.45f * r.getHeight(), false));
-    g.fillRoundedRectangle (r.getX() + 1.0f, r.getY() + 1.0f, juce::jmax (r.getWidth() - 2.0f, 0.0f),
-                            juce::jmax (r.getHeight() - 2.0f, 0.0f), 3.0f);
+    for (int i = litCount; i < ladder.n; ++i)
+        if (ladder.isHold (i, holdDb))
+        {
+            juce::Graphics::ScopedSaveState state (g);
+            g.reduceClipRegion (cells (i, i + 1));
+            layer (held, Led::held)();
+        }
 }
 
 //==============================================================================

@@ -2,12 +2,14 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "PaintLayer.h"
+
 /** The hardware-look drawing kit of the mixer page: a brushed faceplate rendered once into an
     image, slotted screws, recessed wells, dark glass screens, a segmented LED ladder, a toggle
     button with an LED lamp and the nameplate texts of the four microphones.
 
     Every routine draws in the caller's units with literal colours only (no palette, no
-    look-and-feel) and keeps nothing between calls. */
+    look-and-feel) and keeps nothing between calls; LedMeterLayers keeps images of its ladder. */
 namespace Hw
 {
 /** The nameplate texts of one microphone. */
@@ -38,6 +40,23 @@ void drawScreen (juce::Graphics& g, juce::Rectangle<float> r, float radius);
     bottomDb to topDb. */
 void drawLedMeter (juce::Graphics& g, juce::Rectangle<float> r, float levelDb, float holdDb, float bottomDb,
                    float topDb);
+
+/** drawLedMeter from three cached renderings of the same ladder (every segment dark, every one
+    lit, every one held), each shown only over the segments in that state. Repaints cost a few
+    image copies instead of a rounded rectangle per segment; the picture is the same. */
+class LedMeterLayers
+{
+public:
+    void draw (juce::Graphics& g, const juce::Component& owner, juce::Rectangle<float> r, float levelDb, float holdDb,
+               float bottomDb, float topDb);
+
+    void reset() noexcept;
+
+    int renderCount() const noexcept { return dark.renderCount() + lit.renderCount() + held.renderCount(); }
+
+private:
+    PaintLayer dark, lit, held;
+};
 
 /** The number of segments of an LED ladder whose screen is `height` units tall (10..40). */
 int ledSegmentCount (float height);

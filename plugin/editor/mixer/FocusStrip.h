@@ -111,11 +111,16 @@ private:
     void pollEqualiserInputs();
 
     void paintFaceplate (juce::Graphics&);
+    void paintStaticParts (juce::Graphics&, juce::Colour hue);
+    void refreshNameplateTexts();
     void paintNameplate (juce::Graphics&, juce::Colour hue);
+    void paintNameplateLamps (juce::Graphics&);
     void paintReadoutScreens (juce::Graphics&);
     void paintEqScreen (juce::Graphics&, juce::Colour hue);
     void paintSaturationScreen (juce::Graphics&, juce::Colour hue);
-    void paintGainReductionLadder (juce::Graphics&);
+    void paintGainReductionLadder (juce::Graphics&, int litSegments);
+    void paintGainReductionScale (juce::Graphics&);
+    juce::Rectangle<float> gainReductionBar() const;
 
     static float valueOf (const std::atomic<float>* value) noexcept
     {
@@ -129,6 +134,15 @@ private:
     // The faceplate resampled once to the pixel size it was last drawn at, so that a repaint at an
     // unchanged size and scale copies pixels instead of resampling the double-size plate.
     juce::Image faceplateAtScale;
+
+    // What a repaint copies instead of drawing: everything that changes only with the size, the
+    // scale, the microphone (its hue) or the nameplate's texts; the equaliser screen, redrawn when
+    // its curve is rebuilt; the saturation screen, redrawn when drive or mix move; the lit
+    // gain-reduction ladder, shown down to the reduction; and the LED meter.
+    PaintLayer staticLayer, eqLayer, satLayer, grLitLayer;
+    Hw::LedMeterLayers meterLayers;
+    int eqCurveGeneration = 0;
+    int nameplateGeneration = 0;
 
     // Scratch for the saturation curve, drawn fresh every paint without reallocating.
     juce::Path satCurvePath;

@@ -85,6 +85,58 @@ double magnitudeOf (const juce::dsp::IIR::Coefficients<float>& filter, double f,
 void FocusStrip::paint (juce::Graphics& g)
 {
     const auto hue = TolvaneEditor::channelHue (micIndex);
+
+    refreshNameplateTexts();
+    staticLayer.draw (g, *this, PaintLayer::keyOf ({ (double) micIndex, (double) nameplateGeneration }),
+                      [this, hue] (juce::Graphics& layer) { paintStaticParts (layer, hue); });
+
+    paintNameplateLamps (g);
+
+    // A screen's outline reaches a unit and a half outside its area.
+    if (! eqScreenArea.isEmpty())
+    {
+        if (curveDirty)
+            rebuildEqCurve();
+        eqLayer.draw (g, *this, eqScreenArea.expanded (2),
+                      PaintLayer::keyOf ({ (double) micIndex, (double) eqCurveGeneration }),
+                      [this, hue] (juce::Graphics& layer) { paintEqScreen (layer, hue); });
+    }
+
+    if (! satScreenArea.isEmpty())
+    {
+        const float drive = valueOf (rawValues[kDriveKnob]);
+        const float mix = valueOf (rawValues[kMixKnob]);
+        satLayer.draw (g, *this, satScreenArea.expanded (2), PaintLayer::keyOf ({ (double) micIndex, drive, mix }),
+                       [this, hue] (juce::Graphics& layer) { paintSaturationScreen (layer, hue); });
+    }
+
+    if (! grMeterArea.isEmpty())
+    {
+        const auto& channel = processorRef.mics[(size_t) juce::jlimit (0, 3, micIndex)];
+        const int lit = gainReductionSegmentsLit (channel.gainReductionDb.load (std::memory_order_relaxed));
+        if (lit > 0)
+        {
+            // The lit ladder over the dark one, inside the screen's opaque body and down to the
+            // lowest lit segment's cell.
+            const auto bar = gainReductionBar();
+            const float pitch = juce::jmax (bar.getHeight() - 6.0f, 0.0f) / (float) kLadderSegments;
+            const auto area = bar.getSmallestIntegerContainer().expanded (2);
+            juce::Path cells;
+            cells.addRectangle (bar.getX() + 1.0f, bar.getY() + 3.0f, juce::jmax (bar.getWidth() - 2.0f, 0.0f),
+                                (float) lit * pitch);
+            juce::Graphics::ScopedSaveState state (g);
+            g.reduceClipRegion (cells);
+            grLitLayer.draw (g, *this, area, 0,
+                             [this] (juce::Graphics& layer) { paintGainReductionLadder (layer, kLadderSegments); });
+        }
+    }
+
+    if (! meterArea.isEmpty())
+        meterLayers.draw (g, *this, meterArea.toFloat(), meterLevelDb, meterHoldDb, kMeterBottomDb, kMeterTopDb);
+}
+
+void FocusStrip::paintStaticParts (juce::Graphics& g, juce::Colour hue)
+{
     const auto W = (float) getWidth(), H = (float) getHeight();
 
     paintFaceplate (g);
@@ -108,17 +160,11 @@ void FocusStrip::paint (juce::Graphics& g)
 
     paintReadoutScreens (g);
 
-    if (! eqScreenArea.isEmpty())
-        paintEqScreen (g, hue);
-
-    if (! satScreenArea.isEmpty())
-        paintSaturationScreen (g, hue);
-
     if (! grMeterArea.isEmpty())
-        paintGainReductionLadder (g);
-
-    if (! meterArea.isEmpty())
-        Hw::drawLedMeter (g, meterArea.toFloat(), meterLevelDb, meterHoldDb, kMeterBottomDb, kMeterTopDb);
+    {
+        paintGainReductionLadder (g, 0);
+        paintGainReductionScale (g);
+    }
 
     const auto pan = knobs[kPanKnob].getBounds().toFloat();
     if (! pan.isEmpty())
@@ -176,7 +222,7 @@ FocusStrip::NameplateTexts FocusStrip::nameplateTexts (int mic, const tolvane::I
     return texts;
 }
 
-void FocusStrip::paintNameplate (juce::Graphics& g, juce::Colour hue)
+void FocusStrip::refreshNameplateTexts()
 {
     // The slot's texts may be refilled by a prepare on the host's thread: take a copy through the
     // processor, and rebuild the nameplate's strings only when they differ from the last ones.
@@ -188,8 +234,12 @@ void FocusStrip::paintNameplate (juce::Graphics& g, juce::Colour hue)
         nameplateMic = k;
         nameplateSlotChannels = slot.numChannels;
         nameplateSlotName = slot.name;
+        ++nameplateGeneration;
     }
+}
 
+void FocusStrip::paintNameplate (juce::Graphics& g, juce::Colour hue)
+{
     const auto n = nameplateArea.toFloat();
     const auto plate = juce::Rectangle<float> (n.getX() + 14.0f, n.getY() + 2.0f, juce::jmax (n.getWidth() - 28.0f, 0.0f),
                                                juce::jmax (n.getHeight() - 4.0f, 0.0f));
@@ -234,20 +284,30 @@ void FocusStrip::paintNameplate (juce::Graphics& g, juce::Colour hue)
     g.drawText (nameplate.detail, juce::Rectangle<float> (tx, py + 32.0f, 420.0f, 16.0f),
                 juce::Justification::centredLeft, true);
 
-    // Lamps and the impulse-response format, right-aligned in a block of up to 150 units.
+    // The impulse-response format, below the lamps.
     const float blockRight = px + juce::jmax (pw - 14.0f, 0.0f);
     const float blockWidth = juce::jmin (juce::jmax (pw - 14.0f, 0.0f), 150.0f);
     const float x0 = blockRight - blockWidth;
-    auto lampRow = juce::Rectangle<float> (x0, py + 6.0f, blockWidth, juce::jmax (ph / 2.0f - 6.0f, 0.0f));
-    const auto sigCell = lampRow.removeFromLeft (juce::jmin (64.0f, blockWidth));
-    drawLamp (g, sigCell, "SIG", signalLampOn (meterLevelDb), juce::Colour (0xff3fd27eu));
-    drawLamp (g, lampRow, "PEAK", peakLampOn (meterHoldDb), juce::Colour (0xffff4d4du));
-
     g.setFont (boldFont (9.5f, 0.12f));
     g.setColour (juce::Colour (0xff747a83u));
     g.drawText (nameplate.format,
                 juce::Rectangle<float> (x0, py + ph / 2.0f, blockWidth, juce::jmax (ph / 2.0f - 4.0f, 0.0f)),
                 juce::Justification::centredLeft, true);
+}
+
+void FocusStrip::paintNameplateLamps (juce::Graphics& g)
+{
+    // Lamps right-aligned in a block of up to 150 units, above the format.
+    const auto n = nameplateArea.toFloat();
+    const float px = n.getX() + 14.0f, py = n.getY() + 2.0f;
+    const float pw = juce::jmax (n.getWidth() - 28.0f, 0.0f), ph = juce::jmax (n.getHeight() - 4.0f, 0.0f);
+    const float blockRight = px + juce::jmax (pw - 14.0f, 0.0f);
+    const float blockWidth = juce::jmin (juce::jmax (pw - 14.0f, 0.0f), 150.0f);
+    auto lampRow = juce::Rectangle<float> (blockRight - blockWidth, py + 6.0f, blockWidth,
+                                           juce::jmax (ph / 2.0f - 6.0f, 0.0f));
+    const auto sigCell = lampRow.removeFromLeft (juce::jmin (64.0f, blockWidth));
+    drawLamp (g, sigCell, "SIG", signalLampOn (meterLevelDb), juce::Colour (0xff3fd27eu));
+    drawLamp (g, lampRow, "PEAK", peakLampOn (meterHoldDb), juce::Colour (0xffff4d4du));
 }
 
 //==============================================================================
@@ -324,13 +384,11 @@ void FocusStrip::rebuildEqCurve()
         eqNodePoints.add (pointAt (f));
 
     curveDirty = false;
+    ++eqCurveGeneration;
 }
 
 void FocusStrip::paintEqScreen (juce::Graphics& g, juce::Colour hue)
 {
-    if (curveDirty)
-        rebuildEqCurve();
-
     const auto s = eqScreenArea.toFloat();
     Hw::drawScreen (g, s, 7.0f);
     g.setFont (boldFont (9.0f));
@@ -506,14 +564,17 @@ int FocusStrip::gainReductionSegmentsLit (float grDb) noexcept
     return lit;
 }
 
-void FocusStrip::paintGainReductionLadder (juce::Graphics& g)
+juce::Rectangle<float> FocusStrip::gainReductionBar() const
 {
     const auto a = grMeterArea.toFloat();
-    const auto bar = juce::Rectangle<float> (a.getRight() - 14.0f, a.getY(), 14.0f, juce::jmax (a.getHeight() - 16.0f, 0.0f));
-    Hw::drawScreen (g, bar, 3.0f);
+    return { a.getRight() - 14.0f, a.getY(), 14.0f, juce::jmax (a.getHeight() - 16.0f, 0.0f) };
+}
 
-    const auto& channel = processorRef.mics[(size_t) juce::jlimit (0, 3, micIndex)];
-    const int lit = gainReductionSegmentsLit (channel.gainReductionDb.load (std::memory_order_relaxed));
+void FocusStrip::paintGainReductionLadder (juce::Graphics& g, int lit)
+{
+    const auto a = grMeterArea.toFloat();
+    const auto bar = gainReductionBar();
+    Hw::drawScreen (g, bar, 3.0f);
 
     const float ih = juce::jmax (bar.getHeight() - 6.0f, 0.0f);
     const float pitch = ih / (float) kLadderSegments;
@@ -528,6 +589,12 @@ void FocusStrip::paintGainReductionLadder (juce::Graphics& g)
     }
 
     drawSheen (g, bar, 3.0f);
+}
+
+void FocusStrip::paintGainReductionScale (juce::Graphics& g)
+{
+    const auto a = grMeterArea.toFloat();
+    const float ih = juce::jmax (gainReductionBar().getHeight() - 6.0f, 0.0f);
 
     g.setFont (boldFont (9.0f));
     g.setColour (juce::Colour (0xff7d848du));

@@ -271,6 +271,13 @@ void TolvaneEditor::MasterBus::resized()
 
 void TolvaneEditor::MasterBus::paint (juce::Graphics& g)
 {
+    staticLayer.draw (g, *this, 0, [this] (juce::Graphics& layer) { paintStaticParts (layer); });
+    drawClipLamp (g, clipLampArea(), clipLampLit (meterHoldDb));
+    meterLayers.draw (g, *this, meterArea.toFloat(), meterLevelDb, meterHoldDb, kMeterBottomDb, kMeterTopDb);
+}
+
+void TolvaneEditor::MasterBus::paintStaticParts (juce::Graphics& g)
+{
     const auto W = (float) getWidth(), H = (float) getHeight();
 
     if (faceplate.isValid())
@@ -288,7 +295,6 @@ void TolvaneEditor::MasterBus::paint (juce::Graphics& g)
     const auto plate = plateArea();
     drawNameplate (g, plate);
     drawNameplateTexts (g, plate);
-    drawClipLamp (g, clipLampArea(), clipLampLit (meterHoldDb));
 
     Hw::drawWell (g, roomBlendWellArea, "Room Blend", Palette::amber);
     Hw::drawWell (g, stereoWellArea, "Stereo", Palette::amber);
@@ -298,8 +304,6 @@ void TolvaneEditor::MasterBus::paint (juce::Graphics& g)
         drawReadoutWindow (g, label->getBounds());
 
     drawWidthScaleWords (g, widthKnob.getBounds());
-
-    Hw::drawLedMeter (g, meterArea.toFloat(), meterLevelDb, meterHoldDb, kMeterBottomDb, kMeterTopDb);
 }
 
 void TolvaneEditor::MasterBus::timerCallback()

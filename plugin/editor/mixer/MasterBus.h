@@ -63,5 +63,12 @@ private:
     std::atomic<float>* preDelayValue = nullptr;
     std::atomic<float>* outputValue = nullptr;
 
+    void paintStaticParts (juce::Graphics& g);
+
+    // Everything but the clip lamp and the meter changes only with the size and the scale: drawn
+    // once into an image, then copied.
+    PaintLayer staticLayer;
+    Hw::LedMeterLayers meterLayers;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MasterBus)
 };
