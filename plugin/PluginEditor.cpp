@@ -111,17 +111,16 @@ TolvaneEditor::~TolvaneEditor()
 //==============================================================================
 void TolvaneEditor::paint (juce::Graphics& g)
 {
-    g.drawImageAt (backgroundAtSize(), 0, 0);
-
-    // The header band, down to its bottom rule (in window pixels).
-    const int headerBottom = (int) std::ceil ((float) (kHeaderHeight + 2) * getScale());
-    headerLayer.draw (g, *this, getLocalBounds().withHeight (juce::jmin (getHeight(), headerBottom)), 0,
-                      [this] (juce::Graphics& layer) { paintHeader (layer); });
+    backgroundLayer.draw (g, *this, 0, [this] (juce::Graphics& layer) { paintBackground (layer); });
 }
 
-void TolvaneEditor::paintHeader (juce::Graphics& g)
+void TolvaneEditor::paintBackground (juce::Graphics& g)
 {
+    g.fillAll (Palette::bgOuter);
     g.addTransform (juce::AffineTransform::scale (getScale()));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff14181f), 640.0f, 258.0f, Palette::bgOuter, 0.0f,
+                                             (float) kDesignHeight, true));
+    g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, (float) kDesignWidth, (float) kDesignHeight));
 
     g.setColour (kTopHighlight);
     g.fillRect (0.0f, 0.0f, (float) kDesignWidth, 1.0f);
@@ -149,21 +148,6 @@ void TolvaneEditor::paintHeader (juce::Graphics& g)
         g.setColour (Palette::ruleStrong);
         g.drawRoundedRectangle (plate, 8.0f, 1.0f);
     }
-}
-
-const juce::Image& TolvaneEditor::backgroundAtSize()
-{
-    if (backgroundImage.getWidth() == getWidth() && backgroundImage.getHeight() == getHeight())
-        return backgroundImage;
-
-    backgroundImage = juce::Image (juce::Image::RGB, juce::jmax (1, getWidth()), juce::jmax (1, getHeight()), false);
-    juce::Graphics g (backgroundImage);
-    g.fillAll (Palette::bgOuter);
-    g.addTransform (juce::AffineTransform::scale (getScale()));
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff14181f), 640.0f, 258.0f, Palette::bgOuter, 0.0f,
-                                             (float) kDesignHeight, true));
-    g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, (float) kDesignWidth, (float) kDesignHeight));
-    return backgroundImage;
 }
 
 void TolvaneEditor::paintLogo (juce::Graphics& g)

@@ -97,16 +97,13 @@ public:
     Refresher refresher { *this };
 
 private:
-    void paintHeader (juce::Graphics&);
+    void paintBackground (juce::Graphics&);
     void paintLogo (juce::Graphics&);
-    const juce::Image& backgroundAtSize();
 
     // The radial background worked out pixel by pixel costs more than everything else the frame
-    // paints; it is rendered once per window size and copied on every paint.
-    juce::Image backgroundImage;
-
-    // The header's plates, rules and logo (its drop shadow is a blur) never change either.
-    PaintLayer headerLayer;
+    // paints, and the header's plates, rules and logo (its drop shadow is a blur) never change
+    // either: they are rendered once per window size and copied on every paint.
+    PaintLayer backgroundLayer { true };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TolvaneEditor)
 };

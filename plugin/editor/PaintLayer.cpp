@@ -61,7 +61,7 @@ void PaintLayer::draw (juce::Graphics& g, const juce::Component& owner, juce::Re
         const int pw = (int) std::ceil (offset.x + (float) area.getWidth() * s - 0.001f);
         const int ph = (int) std::ceil (offset.y + (float) area.getHeight() * s - 0.001f);
         slot = {};
-        slot.image = juce::Image (juce::Image::ARGB, juce::jmax (1, pw), juce::jmax (1, ph), true,
+        slot.image = juce::Image (opaque ? juce::Image::RGB : juce::Image::ARGB, juce::jmax (1, pw), juce::jmax (1, ph), true,
                                   juce::SoftwareImageType());
         {
             juce::Graphics layer (slot.image);

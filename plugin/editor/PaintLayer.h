@@ -22,6 +22,10 @@ class PaintLayer
 public:
     using Renderer = std::function<void (juce::Graphics&)>;
 
+    /** An opaque layer keeps no alpha channel: its render must cover the whole area, and copying
+        it back is a plain copy rather than a blend. */
+    explicit PaintLayer (bool opaqueLayer = false) noexcept : opaque (opaqueLayer) {}
+
     /** Draws the layer over `area` of `owner` (in owner's units; its whole bounds when empty),
         first rendering it with `render` when it is missing or out of date. `render` draws in
         owner's units, as its paint would; what falls outside `area` is cut off. */
@@ -62,6 +66,8 @@ private:
             return image.isValid() && bounds == b && scale == s && phase == p;
         }
     };
+
+    bool opaque = false;
 
     // The most recently drawn first.
     std::array<Entry, 2> entries;
