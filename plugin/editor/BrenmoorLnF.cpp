@@ -173,18 +173,7 @@ void BrenmoorLnF::drawComboBox (juce::Graphics& g, int width, int height, bool, 
 
 void BrenmoorLnF::drawLabel (juce::Graphics& g, juce::Label& label)
 {
-    g.fillAll (label.findColour (juce::Label::backgroundColourId));
-
-    if (label.isBeingEdited())
-        return;
-
-    const auto font = Fonts::embedded (label.getFont());
-    const auto maxLines = std::max (1, (int) ((float) label.getHeight() / font.getHeight()));
-
-    g.setColour (label.findColour (juce::Label::textColourId));
-    g.setFont (font);
-    g.drawFittedText (label.getText(), juce::Rectangle<int> (0, 0, label.getWidth(), label.getHeight()),
-                      label.getJustificationType(), maxLines, label.getMinimumHorizontalScale());
+    Fonts::drawLabel (g, label);
 }
 
 //==============================================================================

@@ -193,3 +193,19 @@ juce::Font FontOptions::toFont() const
     return font;
 }
 } // namespace Fonts
+
+void Fonts::drawLabel (juce::Graphics& g, juce::Label& label)
+{
+    g.fillAll (label.findColour (juce::Label::backgroundColourId));
+
+    if (label.isBeingEdited())
+        return;
+
+    const auto font = embedded (label.getFont());
+    const auto maxLines = std::max (1, (int) ((float) label.getHeight() / font.getHeight()));
+
+    g.setColour (label.findColour (juce::Label::textColourId));
+    g.setFont (font);
+    g.drawFittedText (label.getText(), juce::Rectangle<int> (0, 0, label.getWidth(), label.getHeight()),
+                      label.getJustificationType(), maxLines, label.getMinimumHorizontalScale());
+}

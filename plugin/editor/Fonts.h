@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 /** The editor's typefaces, compiled into the plug-in so that it looks the same on every machine:
     Inter (Regular, Semibold, Bold, Bold Italic) is the default sans-serif face and JetBrains Mono
@@ -64,4 +64,8 @@ namespace Fonts
         matches; otherwise the font unchanged. For fonts that JUCE builds itself (a label's default
         font, the text-button font). */
     juce::Font embedded (const juce::Font& font);
+
+    /** Draws a label's background and, unless it is being edited, its text on the embedded face of
+        its font: what every look-and-feel of the editor draws a label with. */
+    void drawLabel (juce::Graphics&, juce::Label&);
 } // namespace Fonts

@@ -36,18 +36,7 @@ RireCreamKnobLnF::~RireCreamKnobLnF() = default;
 
 void RireCreamKnobLnF::drawLabel (juce::Graphics& g, juce::Label& label)
 {
-    g.fillAll (label.findColour (juce::Label::backgroundColourId));
-
-    if (label.isBeingEdited())
-        return;
-
-    const auto font = Fonts::embedded (label.getFont());
-    const auto maxLines = std::max (1, (int) ((float) label.getHeight() / font.getHeight()));
-
-    g.setColour (label.findColour (juce::Label::textColourId));
-    g.setFont (font);
-    g.drawFittedText (label.getText(), juce::Rectangle<int> (0, 0, label.getWidth(), label.getHeight()),
-                      label.getJustificationType(), maxLines, label.getMinimumHorizontalScale());
+    Fonts::drawLabel (g, label);
 }
 
 void RireCreamKnobLnF::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
