@@ -10,5 +10,5 @@ foreach(mode microphones reverse programs)
                      -DCHECK=$<TARGET_FILE:tolvane_room_check> -DMODE=${mode}
                      -DOUT_DIR=${CMAKE_BINARY_DIR}/host-out/room-${mode}
                      -P "${PROJECT_SOURCE_DIR}/tests/host/RenderRoom.cmake")
-    set_tests_properties(host.room.${mode} PROPERTIES TIMEOUT 300 LABELS host)
+    set_tests_properties(host.room.${mode} PROPERTIES TIMEOUT 600 LABELS host)
 endforeach()

@@ -1,6 +1,8 @@
 #include "HostCommon.h"
 
 #include <cmath>
+#include <cstring>
+#include <iostream>
 #include <thread>
 
 namespace host
@@ -163,16 +165,30 @@ bool setLayout (juce::AudioPluginInstance& plugin, int mainChannels, int sidecha
     return plugin.setBusesLayout (layout);
 }
 
+void pumpMessageLoop (double seconds)
+{
+    const auto ms = juce::jmax (1, (int) std::lround (seconds * 1000.0));
+    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && mm->isThisTheMessageThread())
+        mm->runDispatchLoopUntil (ms);
+    else
+        std::this_thread::sleep_for (std::chrono::milliseconds (ms));
+}
+
 void prepareAndSettle (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize, double settleSeconds)
 {
+    // A host's prepareToPlay does nothing for an instance that is already active at this rate and
+    // size: release first, so that every call starts a new activation and the reload with it.
+    plugin.releaseResources();
     plugin.setRateAndBufferSizeDetails (sampleRate, blockSize);
     plugin.prepareToPlay (sampleRate, blockSize);
 
-    // The plug-in rebuilds its impulse responses on its own message thread, its audio thread hands
-    // them to the convolutions, whose loader threads build the new engines, which the audio thread
-    // then cross-fades in. Walk through those steps with silence, with time for each, so that the
-    // audio that matters always meets the same, settled state (renders are then bit-identical).
-    const auto sleep = [] (double seconds) { std::this_thread::sleep_for (std::chrono::milliseconds ((int) (seconds * 1000.0))); };
+    // The preparation starts a reload: the plug-in's message thread rebuilds the impulse responses
+    // and parks them, the next block hands them to the convolutions, whose loader threads build
+    // the new engines, and the block after that swaps them in and cross-fades for 50 ms. Nothing
+    // of that shows in silence, so the silence that walks through it can neither tell when a step
+    // is done nor disturb the state the audio will meet. The waits run the host's message loop:
+    // with the editor open the plug-in's messages are dispatched from it, and a plain sleep here
+    // would hold the reload back for as long as it slept.
     juce::AudioBuffer<float> silence (juce::jmax (2, plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()),
                                       blockSize);
     juce::MidiBuffer midi;
@@ -185,15 +201,75 @@ void prepareAndSettle (juce::AudioPluginInstance& plugin, double sampleRate, int
         }
     };
 
-    sleep (settleSeconds * 0.3);
+    pumpMessageLoop (settleSeconds * 0.5);
     processSilence (blockSize);
-    sleep (settleSeconds * 0.7);
+    pumpMessageLoop (settleSeconds * 0.5);
     processSilence ((int) (0.25 * sampleRate));
+}
+
+namespace
+{
+bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return false;
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+            return false;
+    return true;
+}
+} // namespace
+
+juce::AudioBuffer<float> renderSettled (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
+                                        const juce::AudioBuffer<float>& sidechain, double sampleRate,
+                                        int preparedBlockSize, int hostBlock, double tailSeconds,
+                                        double settleSeconds, juce::String& error, double* renderSeconds,
+                                        double timeoutSeconds)
+{
+    // Nothing the plug-in shows a host tells when its reload has finished, and a probe signal
+    // would leave traces (tails, the modulation's phase, the freeze ring) in the state the render
+    // must start from. So the render is its own probe: a reload that lands late lands at a
+    // different block in every activation, the tail program comes in at a different moment, and
+    // the renders differ; two activations that agree bit for bit both met the settled state.
+    // Spreading each render over the time it waited keeps a late reload from slipping past the
+    // end of the render unseen; the wait doubles after each disagreement, so a reload that both
+    // agreeing activations missed would have had to take more than four times the first wait.
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    const auto elapsed = [&] { return (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0; };
+
+    juce::AudioBuffer<float> previous;
+    double wait = juce::jmax (0.05, settleSeconds);
+    for (int attempt = 1;; ++attempt)
+    {
+        prepareAndSettle (plugin, sampleRate, preparedBlockSize, wait);
+        double seconds = 0.0;
+        auto output = render (plugin, input, sidechain, hostBlock, sampleRate, tailSeconds, wait, &seconds);
+
+        if (attempt > 1 && sameBits (output, previous))
+        {
+            if (renderSeconds != nullptr)
+                *renderSeconds = seconds;
+            if (attempt > 2)
+                std::cerr << "tolvane-host: settled after " << attempt << " activations (" << juce::String (elapsed(), 1)
+                          << " s, last wait " << juce::String (wait, 2) << " s)" << std::endl;
+            return output;
+        }
+
+        if (elapsed() + 4.0 * wait > timeoutSeconds)
+        {
+            error = "the plug-in did not settle: " + juce::String (attempt)
+                    + " activations in a row rendered differently within " + juce::String (elapsed(), 1) + " s";
+            return {};
+        }
+
+        previous = std::move (output);
+        wait *= 2.0;
+    }
 }
 
 juce::AudioBuffer<float> render (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
                                  const juce::AudioBuffer<float>& sidechain, int blockSize, double sampleRate,
-                                 double tailSeconds)
+                                 double tailSeconds, double spreadSeconds, double* processingSeconds)
 {
     const int mainIn = plugin.getChannelCountOfBus (true, 0);
     const int sideIn = plugin.getBusCount (true) > 1 ? plugin.getChannelCountOfBus (true, 1) : 0;
@@ -203,6 +279,8 @@ juce::AudioBuffer<float> render (juce::AudioPluginInstance& plugin, const juce::
     juce::AudioBuffer<float> output (2, length);
     juce::AudioBuffer<float> block (totalChannels, blockSize);
     juce::MidiBuffer midi;
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    double processingMs = 0.0;
 
     const auto copyIn = [] (juce::AudioBuffer<float>& dest, int destChannel, const juce::AudioBuffer<float>& src,
                             int srcChannel, int start, int n)
@@ -223,12 +301,23 @@ juce::AudioBuffer<float> render (juce::AudioPluginInstance& plugin, const juce::
         for (int ch = 0; ch < sideIn; ++ch)
             copyIn (block, mainIn + ch, sidechain, ch, start, n);
 
+        const auto before = juce::Time::getMillisecondCounterHiRes();
         plugin.processBlock (block, midi);
+        processingMs += juce::Time::getMillisecondCounterHiRes() - before;
 
         for (int ch = 0; ch < 2; ++ch)
             output.copyFrom (ch, start, block, ch, 0, n);
+
+        if (spreadSeconds > 0.0)
+        {
+            const auto due = started + spreadSeconds * 1000.0 * (start + n) / length;
+            if (const auto ahead = due - juce::Time::getMillisecondCounterHiRes(); ahead >= 2.0)
+                pumpMessageLoop (ahead / 1000.0);
+        }
     }
 
+    if (processingSeconds != nullptr)
+        *processingSeconds = processingMs / 1000.0;
     return output;
 }
 

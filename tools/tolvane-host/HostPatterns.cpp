@@ -620,18 +620,24 @@ void parallelInstances (juce::AudioPluginInstance& plugin, const juce::String& b
     juce::AudioPluginInstance* instances[] = { &plugin, other.get() };
     for (auto* instance : instances)
         check.expect (setLayout (*instance, 2, 0), "parallel: layout accepted");
-    for (auto* instance : instances)
-        prepareAndSettle (*instance, 48000.0, 512, 1.5);
-
+    // A reload that lands late in either instance makes the renders differ too: the pair is
+    // prepared and rendered again, with twice the wait, before a difference counts. Instances
+    // that disturb each other differ however long they wait.
     const auto input = synthesiseDrumGroove (48000.0);
     juce::AudioBuffer<float> outputs[2];
+    juce::String difference;
+    for (double wait = 1.0; wait <= 8.0; wait *= 2.0)
     {
+        for (auto* instance : instances)
+            prepareAndSettle (*instance, 48000.0, 512, wait);
         std::thread first ([&] { outputs[0] = render (plugin, input, {}, 512, 48000.0, 0.5); });
         std::thread second ([&] { outputs[1] = render (*other, input, {}, 512, 48000.0, 0.5); });
         first.join();
         second.join();
+        difference = differenceBetween (outputs[0], outputs[1]);
+        if (difference.isEmpty())
+            break;
     }
-    const auto difference = differenceBetween (outputs[0], outputs[1]);
     check.expect (difference.isEmpty(), "parallel: two settled instances render alike at the same time: " + difference);
     for (const auto& out : outputs)
     {

@@ -11,7 +11,9 @@
 // Render options: --set id=value (repeatable; "decay=60", "m0_mute=0", "tailType=17"), --rate HZ
 // (the input file's rate by default; 48000 for the demo), --block N (the prepared block size),
 // --host-block N (the blocks actually delivered; may exceed --block), --sidechain KEY.wav,
-// --tail SECONDS (extra output after the input), --length SECONDS (demo only), --settle SECONDS.
+// --tail SECONDS (extra output after the input), --length SECONDS (demo only), --settle SECONDS (the
+// first wait for the plug-in's impulse-response reload; the render is repeated in fresh activations,
+// the wait doubling, until two in a row agree bit for bit).
 // Output is a 32-bit float WAV; the real-time factor of the render is printed.
 //
 // Exit code 0 on success, 1 on a failed check or an error (with a message on stderr).
@@ -137,13 +139,13 @@ int commandRender (juce::AudioPluginInstance& plugin, const host::Args& args, bo
     if (! host::applySettings (plugin, args.getAll ("set"), error))
         return fail (error);
 
-    host::prepareAndSettle (plugin, sampleRate, blockSize, args.get ("settle", "1.5").getDoubleValue());
-
-    const auto started = juce::Time::getMillisecondCounterHiRes();
-    const auto output = host::render (plugin, input, sidechain, hostBlock, sampleRate,
-                                      args.get ("tail", "3").getDoubleValue());
-    const auto elapsedSeconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+    double elapsedSeconds = 0.0;
+    const auto output = host::renderSettled (plugin, input, sidechain, sampleRate, blockSize, hostBlock,
+                                             args.get ("tail", "3").getDoubleValue(),
+                                             args.get ("settle", "1.0").getDoubleValue(), error, &elapsedSeconds);
     plugin.releaseResources();
+    if (output.getNumSamples() == 0)
+        return fail (error);
 
     bool finite = true;
     const float peak = host::peakOf (output, finite);

@@ -107,7 +107,7 @@ int commandStateRoundTrip (juce::AudioPluginInstance& original, const juce::Stri
 {
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 512;
-    const double settleSeconds = args.get ("settle", "3").getDoubleValue();
+    const double settleSeconds = args.get ("settle", "1.0").getDoubleValue();
     Checker check;
 
     // 1. Moved parameters, set by the host as automation would set them.
@@ -170,16 +170,20 @@ int commandStateRoundTrip (juce::AudioPluginInstance& original, const juce::Stri
                           before[i]->getName (64) + ": " + before[i]->getCurrentValueAsText() + " became "
                               + after[i]->getCurrentValueAsText());
 
-    // 4. The same input through both, each prepared afresh and given the same time to load its
-    //    impulse responses (the loading is asynchronous).
-    prepareAndSettle (original, sampleRate, blockSize, settleSeconds);
-    prepareAndSettle (*restored, sampleRate, blockSize, settleSeconds);
+    // 4. The same input through both, each from a settled activation (the impulse responses load
+    //    asynchronously after every preparation).
     const auto input = synthesiseDrumGroove (sampleRate);
     const juce::AudioBuffer<float> noSidechain;
-    const auto outputOriginal = render (original, input, noSidechain, blockSize, sampleRate, 2.0);
-    const auto outputRestored = render (*restored, input, noSidechain, blockSize, sampleRate, 2.0);
-    original.releaseResources();
-    restored->releaseResources();
+    const auto renderFrom = [&] (juce::AudioPluginInstance& instance, const char* which)
+    {
+        juce::String settleError;
+        auto output = renderSettled (instance, input, noSidechain, sampleRate, blockSize, blockSize, 2.0, settleSeconds, settleError);
+        instance.releaseResources();
+        check.expect (output.getNumSamples() > 0, juce::String (which) + ": " + settleError);
+        return output;
+    };
+    const auto outputOriginal = renderFrom (original, "the original instance");
+    const auto outputRestored = renderFrom (*restored, "the restored instance");
 
     bool identical = false;
     const auto difference = describeDifference (outputOriginal, outputRestored, identical);
@@ -193,10 +197,8 @@ int commandStateRoundTrip (juce::AudioPluginInstance& original, const juce::Stri
     // default state must sound different.
     if (auto defaults = loadPlugin (bundlePath, sampleRate, blockSize, error); check.expect (defaults != nullptr, "a third instance loads: " + error))
     {
-        prepareAndSettle (*defaults, sampleRate, blockSize, settleSeconds);
         bool same = false;
-        describeDifference (outputOriginal, render (*defaults, input, noSidechain, blockSize, sampleRate, 2.0), same);
-        defaults->releaseResources();
+        describeDifference (outputOriginal, renderFrom (*defaults, "the default instance"), same);
         check.expect (! same, "the session sounds different from the default state");
     }
 
