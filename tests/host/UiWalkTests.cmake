@@ -12,5 +12,5 @@ foreach(walk_scale IN ITEMS 1 1.5)
     endif()
     add_test(NAME host.ui-walk.${walk_scale}x COMMAND ${walk_command})
     # One at a time: two X servers started at the same moment by `xvfb-run -a` may pick the same number.
-    set_tests_properties(host.ui-walk.${walk_scale}x PROPERTIES TIMEOUT 120 LABELS "host;gui" RESOURCE_LOCK ui-walk-display)
+    set_tests_properties(host.ui-walk.${walk_scale}x PROPERTIES TIMEOUT 240 LABELS "host;gui" RESOURCE_LOCK ui-walk-display)
 endforeach()

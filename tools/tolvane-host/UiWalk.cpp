@@ -142,6 +142,7 @@ Walk::~Walk()
 bool Walk::open()
 {
     window = std::make_unique<EditorWindow> (plugin);
+    shownTab = 0;
     if (! check.expect (window->get() != nullptr, "the plug-in creates its editor"))
         return false;
 
@@ -151,7 +152,7 @@ bool Walk::open()
         // The host resizes its window; the plug-in's view follows through the VST3 size calls.
         window->get()->setSize (juce::roundToInt (wanted.x), juce::roundToInt (wanted.y));
     }
-    waitFor ([this] { return drawn(); }, 3000);
+    waitFor ([this] { return drawn(); }, 6000);
 
     auto* editor = window->get();
     scale = (float) editor->getWidth() / (float) kDesignWidth;
@@ -230,15 +231,18 @@ void Walk::click (juce::Point<float> design)
 
 void Walk::doubleClick (juce::Point<float> design)
 {
+    // The four button events go to the server back to back, as a quick hand makes them: the
+    // editor reads their server times, and a click held longer than a moment (which a busy message
+    // loop between them would make it) no longer pairs into a double-click.
     moveTo (design);
     for (int i = 0; i < 2; ++i)
     {
         screen.pressButton (true);
-        pump (20);
+        sleepMs (15);
         screen.pressButton (false);
-        pump (40);
+        sleepMs (40);
     }
-    pump (60);
+    pump (100);
 }
 
 void Walk::drag (juce::Point<float> from, juce::Point<float> to, int steps)
@@ -322,11 +326,11 @@ bool farApart (juce::Colour a, juce::Colour b)
 juce::Rectangle<int> Walk::hoverMenuItem (juce::Rectangle<int> menu, int fromY, int n)
 {
     constexpr int kLeastItemHeight = 10; // a separator is a line
-    constexpr int kMenuCatchUpMs = 450;  // a menu keeps its highlight a while when the pointer might be heading for a sub-menu
+    constexpr int kPatienceMs = 3000;
 
     // A highlighted item is a band of rows whose background is not the menu's, the colour most rows
-    // have; the item under the pointer is the band that holds it.
-    const auto bandUnder = [&] (int y) -> juce::Range<int>
+    // have. The lit bands of the menu as it looks now:
+    const auto litBands = [&]
     {
         const auto now = screen.grab (menu);
         std::vector<juce::Colour> rows;
@@ -339,27 +343,46 @@ juce::Rectangle<int> Walk::hoverMenuItem (juce::Rectangle<int> menu, int fromY, 
         const auto background = juce::Colour (std::max_element (rowCounts.begin(), rowCounts.end(),
                                                                 [] (const auto& a, const auto& b) { return a.second < b.second; })
                                                   ->first);
-        int top = y - menu.getY(), bottom = top;
-        if (! farApart (rows[(size_t) top], background))
-            return {};
-        while (top > 0 && farApart (rows[(size_t) top - 1], background))
-            --top;
-        while (bottom + 1 < (int) rows.size() && farApart (rows[(size_t) bottom + 1], background))
-            ++bottom;
-        return { menu.getY() + top, menu.getY() + bottom + 1 };
+        std::vector<juce::Range<int>> bands;
+        for (int row = 0; row < (int) rows.size(); ++row)
+        {
+            if (! farApart (rows[(size_t) row], background))
+                continue;
+            const int top = row;
+            while (row + 1 < (int) rows.size() && farApart (rows[(size_t) row + 1], background))
+                ++row;
+            if (row + 1 - top >= kLeastItemHeight)
+                bands.emplace_back (menu.getY() + top, menu.getY() + row + 1);
+        }
+        return bands;
     };
 
     int found = 0;
     for (int y = juce::jmax (fromY, menu.getY() + 2); y < menu.getBottom() - 1; y += 3)
     {
+        // The menu may keep its old highlight a while (it allows for a pointer heading for a
+        // sub-menu): wait until the item under the pointer lights. Under a separator or the
+        // menu's edge nothing does; a highlight that lags longer is caught a few rows further
+        // down the same item.
         screen.moveTo ({ menu.getX() + menu.getWidth() / 3, y });
-        juce::Range<int> band;
-        waitFor ([&] { return ! (band = bandUnder (y)).isEmpty(); }, kMenuCatchUpMs);
-        if (band.getLength() < kLeastItemHeight)
+        const auto moved = juce::Time::getMillisecondCounter();
+        juce::Range<int> under;
+        waitFor (
+            [&]
+            {
+                const auto bands = litBands();
+                for (const auto& band : bands)
+                    if (band.contains (y))
+                        under = band;
+                const auto waited = juce::Time::getMillisecondCounter() - moved;
+                return ! under.isEmpty() || waited > (bands.empty() ? 150u : 700u);
+            },
+            kPatienceMs);
+        if (under.isEmpty())
             continue;
         if (++found == n)
-            return { menu.getX(), band.getStart(), menu.getWidth(), band.getLength() };
-        y = band.getEnd();
+            return { menu.getX(), under.getStart(), menu.getWidth(), under.getLength() };
+        y = under.getEnd();
     }
     return {};
 }
@@ -395,13 +418,36 @@ juce::Image Walk::shot (const juce::String& name)
 
 
 //==============================================================================
+void showTab (Walk& w, int index)
+{
+    if (w.shownTab == index)
+        return;
+    const auto area = w.toPixels (kPageArea);
+    const auto before = w.grabEditor();
+    w.click (tabButton (index).getCentre());
+    w.shownTab = index;
+    // A page's first paint at a large scale on a busy machine takes a while: wait until the page
+    // area has changed and then holds still (its meters aside).
+    w.waitFor ([&] { return differingFraction (before, w.grabEditor(), area, 6) > 0.01f; }, kPatienceMs);
+    auto last = w.grabEditor();
+    w.waitFor (
+        [&]
+        {
+            const auto now = w.grabEditor();
+            const bool still = differingFraction (last, now, area, 6) < 0.01f;
+            last = now;
+            return still;
+        },
+        2000);
+}
+
 void clickSwitch (Walk& w, juce::Point<float> at, const juce::String& id, const juce::String& what)
 {
     const bool before = w.watch.normalised (id) > 0.5f;
     const auto values = w.watch.values();
     const auto gestures = w.watch.gesturesOf (id);
     w.click (at);
-    w.waitFor ([&] { return (w.watch.normalised (id) > 0.5f) != before; }, 500);
+    w.waitFor ([&] { return (w.watch.normalised (id) > 0.5f) != before && w.watch.gesturesOf (id).ends > gestures.ends; }, kPatienceMs);
     w.pump (60);
     const auto changed = w.watch.changedSince (values);
     const auto now = w.watch.gesturesOf (id);
@@ -459,7 +505,8 @@ void walkTabs (Walk& w, Checker& check)
         const auto before = pages[(size_t) shown];
         const auto clicked = juce::Time::getMillisecondCounterHiRes();
         w.click (tabButton (tab).getCentre());
-        w.waitFor ([&] { return differingFraction (before, w.grabEditor(), pageArea, kPageTolerance) > kPageChangedAtLeast; }, 1500);
+        w.shownTab = tab;
+        w.waitFor ([&] { return differingFraction (before, w.grabEditor(), pageArea, kPageTolerance) > kPageChangedAtLeast; }, kPatienceMs);
         std::cout << "ui-walk: the " << name << " page had replaced the " << kPageNames[shown] << " page "
                   << juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - clicked) << " ms after the click" << std::endl;
         look (tab, "tab-" + name);
@@ -496,9 +543,9 @@ void walkReopen (Walk& w, Checker& check)
         juce::Rectangle<float> (11.0f, 103.0f, 112.0f, 14.0f) + juce::Point<float> (14.0f, kPageTop + 410.0f), // card 3's tags
     };
 
-    w.click (tabButton (1).getCentre());
+    showTab (w, 1);
     const auto mixerBefore = w.shot ("mixer-before-closing");
-    w.click (tabButton (0).getCentre());
+    showTab (w, 0);
     const auto homeBefore = w.shot ("home-before-closing");
     w.close();
     if (! w.open())
@@ -508,7 +555,7 @@ void walkReopen (Walk& w, Checker& check)
     check.expect (changed < kNothingChanged, "the reopened editor shows the HOME page as it was before closing ("
                                                  + juce::String (100.0f * changed, 1) + " % of the page area differs)");
 
-    w.click (tabButton (1).getCentre());
+    showTab (w, 1);
     const auto mixerAfter = w.shot ("mixer-reopened");
     for (const auto& mark : cardMarks)
     {

@@ -95,6 +95,7 @@ public:
     XScreen& screen;
     Checker& check;
     ParameterWatch watch;
+    int shownTab = 0; // the editor opens on HOME
 
 private:
     bool drawn() const;

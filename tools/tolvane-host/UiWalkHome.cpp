@@ -37,7 +37,7 @@ void dragOutputUp (Walk& w)
     const float before = w.watch.plain ("output");
     const auto gestures = w.watch.gesturesOf ("output");
     w.drag (kOutputKnob.getCentre(), kOutputKnob.getCentre().translated (0.0f, -60.0f));
-    w.waitFor ([&] { return w.watch.plain ("output") > before; }, 500);
+    w.waitFor ([&] { return w.watch.plain ("output") > before && w.watch.gesturesOf ("output").ends > gestures.ends; }, kPatienceMs);
     const float after = w.watch.plain ("output");
     const auto nowGestures = w.watch.gesturesOf ("output");
     w.check.expect (after > before + 1.0f, "HOME: dragging OUTPUT up raises \"output\" in the host (" + juce::String (before, 1)
@@ -50,12 +50,13 @@ void dragOutputUp (Walk& w)
 void doubleClickBass (Walk& w)
 {
     w.drag (kBassKnob.getCentre(), kBassKnob.getCentre().translated (0.0f, -40.0f));
-    w.waitFor ([&] { return std::abs (w.watch.plain ("bass")) > 0.05f; }, 500);
+    const auto bassGestures = w.watch.gesturesOf ("bass");
+    w.waitFor ([&] { return std::abs (w.watch.plain ("bass")) > 0.05f && w.watch.gesturesOf ("bass").ends > bassGestures.ends; }, kPatienceMs);
     const float moved = w.watch.plain ("bass");
     w.check.expect (std::abs (moved) > 0.5f, "HOME: dragging BASS moves \"bass\" away from 0 dB (now " + juce::String (moved, 1) + " dB)");
     w.pump (500); // a double-click must not pair with the drag's release
     w.doubleClick (kBassKnob.getCentre());
-    w.waitFor ([&] { return std::abs (w.watch.plain ("bass")) < 0.05f; }, 500);
+    w.waitFor ([&] { return std::abs (w.watch.plain ("bass")) < 0.05f; }, kPatienceMs);
     const float back = w.watch.plain ("bass");
     w.check.expect (std::abs (back) < 0.05f, "HOME: double-clicking BASS returns \"bass\" to 0 dB (from " + juce::String (moved, 1)
                                                  + " dB, now " + juce::String (back, 1) + " dB)");
@@ -71,6 +72,8 @@ void stepProgramsUp (Walk& w)
         w.click (kRegButton.getCentre());
         w.pump (450); // two separate clicks, not a double-click
     }
+    w.waitFor ([&] { return tailChoice (w.watch) == (before + 2) % kNumTailChoices && w.watch.gesturesOf ("tailType").ends >= gestures.ends + 2; },
+               kPatienceMs);
     const int after = tailChoice (w.watch);
     const auto nowGestures = w.watch.gesturesOf ("tailType");
     w.check.expect (after == (before + 2) % kNumTailChoices, "HOME: two clicks on REG step \"tailType\" from " + juce::String (before)
@@ -92,7 +95,7 @@ void chooseFromBank (Walk& w)
     const auto windows = w.screen.topLevelWindows();
     const auto bankOnScreen = w.toScreen (kBankButton.getCentre());
     w.click (kBankButton.getCentre());
-    const auto menu = w.waitForNewWindow (windows, bankOnScreen, 1500);
+    const auto menu = w.waitForNewWindow (windows, bankOnScreen, kPatienceMs);
     if (! w.check.expect (! menu.isEmpty(), "HOME: clicking BANK opens the bank menu"))
         return;
     w.shot ("home-bank-menu");
@@ -106,7 +109,7 @@ void chooseFromBank (Walk& w)
 
     auto withMenu = windows;
     withMenu.push_back (menu);
-    const auto subMenu = w.waitForNewWindow (withMenu, hall.getCentre().translated (hall.getWidth(), 0), 1500);
+    const auto subMenu = w.waitForNewWindow (withMenu, hall.getCentre().translated (hall.getWidth(), 0), kPatienceMs);
     if (! w.check.expect (! subMenu.isEmpty() && subMenu != menu, "HOME: hovering Hall opens its sub-menu"))
     {
         w.screen.pressKey (0xff1b);
@@ -123,7 +126,7 @@ void chooseFromBank (Walk& w)
         return;
     }
     w.clickScreen (first.getCentre());
-    w.waitFor ([&] { return tailChoice (w.watch) == kFirstHallChoice; }, 1000);
+    w.waitFor ([&] { return tailChoice (w.watch) == kFirstHallChoice && w.watch.gesturesOf ("tailType").ends > gestures.ends; }, kPatienceMs);
 
     const int chosen = tailChoice (w.watch);
     const auto nowGestures = w.watch.gesturesOf ("tailType");
@@ -132,7 +135,7 @@ void chooseFromBank (Walk& w)
                         + juce::String (chosen) + " (" + w.watch.text ("tailType") + ")");
     w.check.expect (nowGestures.begins - gestures.begins == 1 && nowGestures.ends - gestures.ends == 1,
                     "HOME: the bank choice is one change gesture (" + gestureText (gestures, nowGestures) + ")");
-    w.check.expect (w.waitFor ([&] { return w.screen.topLevelWindows().size() <= windows.size(); }, 1000),
+    w.check.expect (w.waitFor ([&] { return w.screen.topLevelWindows().size() <= windows.size(); }, kPatienceMs),
                     "HOME: the bank menu closes after the choice");
     w.shot ("home-bank-chosen");
 }
@@ -146,7 +149,7 @@ void toggleFreeze (Walk& w)
 
 void walkHome (Walk& w)
 {
-    w.click (tabButton (0).getCentre());
+    showTab (w, 0);
     dragOutputUp (w);
     doubleClickBass (w);
     stepProgramsUp (w);

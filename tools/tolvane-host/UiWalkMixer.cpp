@@ -29,7 +29,7 @@ void dragOnly (Walk& w, juce::Point<float> from, juce::Point<float> to, const ju
     const auto before = w.watch.values();
     const auto gestures = w.watch.gesturesOf (id);
     w.drag (from, to);
-    w.waitFor ([&] { return ! w.watch.changedSince (before).isEmpty(); }, 500);
+    w.waitFor ([&] { return ! w.watch.changedSince (before).isEmpty() && w.watch.gesturesOf (id).ends > gestures.ends; }, kPatienceMs);
     w.pump (100);
     const auto changed = w.watch.changedSince (before);
     const auto nowGestures = w.watch.gesturesOf (id);
@@ -81,7 +81,7 @@ void toggleHpf (Walk& w)
 
 void walkMixer (Walk& w)
 {
-    w.click (tabButton (1).getCentre());
+    showTab (w, 1);
     selectCardThree (w);
     muteCardTwo (w);
     dragFader (w);

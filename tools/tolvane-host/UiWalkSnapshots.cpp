@@ -53,18 +53,18 @@ void hostSets (Walk& w, const juce::String& setting)
 
 void walkSnapshots (Walk& w, const juce::String& bundlePath)
 {
-    w.click (tabButton (2).getCentre());
-    w.pump (200);
+    showTab (w, 2);
 
     w.click (nameField (kSlotB).getCentre());
     w.type (kName);
-    w.waitFor ([&] { return slotInState (stateOf (w.plugin), kSlotB).name == kName; }, 1000);
+    w.waitFor ([&] { return slotInState (stateOf (w.plugin), kSlotB).name == kName; }, kPatienceMs);
     const auto named = slotInState (stateOf (w.plugin), kSlotB);
     w.check.expect (named.name == kName, "SNAPSHOTS: typing into slot B's name field names the slot \"" + kName + "\", the state says \""
                                              + named.name + "\"");
     w.shot ("snapshots-named");
 
     w.click (saveButton (kSlotB).getCentre());
+    w.waitFor ([&] { return slotInState (stateOf (w.plugin), kSlotB).populated; }, kPatienceMs);
     const float saved = w.watch.plain ("drywet");
     const auto afterSave = slotInState (stateOf (w.plugin), kSlotB);
     w.check.expect (afterSave.populated && afterSave.active == kSlotB,
@@ -75,7 +75,7 @@ void walkSnapshots (Walk& w, const juce::String& bundlePath)
     hostSets (w, "drywet=75");
     w.check.expect (std::abs (w.watch.plain ("drywet") - 75.0f) < 0.1f, "SNAPSHOTS: the host moves \"drywet\" to 75 %");
     w.click (recallButton (kSlotB).getCentre());
-    w.waitFor ([&] { return std::abs (w.watch.plain ("drywet") - saved) < 0.1f; }, 1000);
+    w.waitFor ([&] { return std::abs (w.watch.plain ("drywet") - saved) < 0.1f; }, kPatienceMs);
     w.check.expect (std::abs (w.watch.plain ("drywet") - saved) < 0.1f,
                     "SNAPSHOTS: Recall of slot B brings \"drywet\" back to " + juce::String (saved, 1) + " % in the host, it is "
                         + juce::String (w.watch.plain ("drywet"), 1) + " %");
