@@ -46,8 +46,10 @@ void selectCardThree (Walk& w)
     constexpr int mic = 2;
     const auto before = w.grabEditor();
     w.click (cardBody (mic));
+    const auto nameplateChanged = [&] (const juce::Image& now) { return differingFraction (before, now, w.toPixels (kNameplate), 16) > 0.02f; };
+    w.waitFor ([&] { return nameplateChanged (w.grabEditor()); }, kPatienceMs);
     const auto after = w.shot ("mixer-card-3-selected");
-    w.check.expect (differingFraction (before, after, w.toPixels (kNameplate), 16) > 0.02f,
+    w.check.expect (nameplateChanged (after),
                     "MIXER: clicking card 3's body puts microphone 3 on the focus strip's nameplate");
     dragOnly (w, kGainKnob.getCentre(), kGainKnob.getCentre().translated (0.0f, -50.0f), micParam (mic, "gain"),
               "dragging the focus strip's GAIN after selecting card 3");

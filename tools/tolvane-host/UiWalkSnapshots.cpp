@@ -55,7 +55,11 @@ void walkSnapshots (Walk& w, const juce::String& bundlePath)
 {
     showTab (w, 2);
 
+    // Keys go where the keyboard focus is: type once the field shows that it has it (its outline
+    // lights up), not before the click has been handled.
+    const auto unfocused = w.grabEditor();
     w.click (nameField (kSlotB).getCentre());
+    w.waitFor ([&] { return differingFraction (unfocused, w.grabEditor(), w.toPixels (nameField (kSlotB)), 24) > 0.05f; }, kPatienceMs);
     w.type (kName);
     w.waitFor ([&] { return slotInState (stateOf (w.plugin), kSlotB).name == kName; }, kPatienceMs);
     const auto named = slotInState (stateOf (w.plugin), kSlotB);
