@@ -12,8 +12,8 @@
 //
 // Each road and its bare convolutions are built once and warmed up. Then, round after round, each
 // of the four runs a short slice of blocks in turn (a road and its bare convolutions swapping places
-// every other round), on one core where the system allows it: whatever else the machine is doing falls on a road and its
-// bare convolutions alike, and each round gives one ratio of their costs. The figures are the
+// every other round), on one core where the system allows it: whatever else the machine is doing
+// falls on a road and its bare convolutions alike, and each round gives one ratio of their costs. The figures are the
 // median cost per block of each side, the median of the rounds' ratios and its interquartile
 // range. Costs are the CPU time of the measuring thread, so time spent descheduled does not count.
 
@@ -164,7 +164,8 @@ struct BareConvolutions final : Subject
         const juce::dsp::ProcessSpec spec { kRate, (juce::uint32) kBlock, 2 };
         for (int k = 0; k < numMics + (withTail ? 1 : 0); ++k)
         {
-            convolutions.push_back (std::make_unique<juce::dsp::Convolution> (juce::dsp::Convolution::NonUniform { 1024 }));
+            const juce::dsp::Convolution::NonUniform headSize { 1024 };
+            convolutions.push_back (std::make_unique<juce::dsp::Convolution> (headSize));
             convolutions.back()->prepare (spec);
             loadAndSettle (*convolutions.back(), decayingNoise (k < numMics ? kMicIrFrames : kLongestTailFrames, k));
         }
@@ -215,7 +216,10 @@ struct Spread
     double median, q1, q3;
 };
 
-Spread spreadOf (const std::vector<double>& values) { return { quantile (values, 0.5), quantile (values, 0.25), quantile (values, 0.75) }; }
+Spread spreadOf (const std::vector<double>& values)
+{
+    return { quantile (values, 0.5), quantile (values, 0.25), quantile (values, 0.75) };
+}
 
 /** Pins the calling thread to the core it runs on, so that it is not moved between caches. */
 std::string pinToOneCore()
@@ -244,11 +248,16 @@ Options parse (int argc, char** argv)
     {
         const std::string name = argv[i];
         const auto value = [&] { return i + 1 < argc ? std::max (1, std::atoi (argv[++i])) : 1; };
-        if (name == "--rounds") options.rounds = value();
-        else if (name == "--blocks") options.blocksPerSlice = value();
-        else if (name == "--instances") options.instances = value();
-        else if (name == "--fft-placements") options.fftPlacements = true;
-        else std::fprintf (stderr, "unknown option %s\n", name.c_str());
+        if (name == "--rounds")
+            options.rounds = value();
+        else if (name == "--blocks")
+            options.blocksPerSlice = value();
+        else if (name == "--instances")
+            options.instances = value();
+        else if (name == "--fft-placements")
+            options.fftPlacements = true;
+        else
+            std::fprintf (stderr, "unknown option %s\n", name.c_str());
     }
     return options;
 }
@@ -256,7 +265,8 @@ Options parse (int argc, char** argv)
 /** Warms every subject up, then runs each for a slice per round, in the order `orderOf` gives for
     the round; the CPU time per block of each slice, per subject. */
 template <typename Order>
-std::vector<std::vector<double>> interleave (const std::vector<Subject*>& subjects, const Options& options, Order orderOf)
+std::vector<std::vector<double>> interleave (const std::vector<Subject*>& subjects, const Options& options,
+                                             Order orderOf)
 {
     for (auto* subject : subjects)
         for (int i = 0; i < kWarmUpBlocks; ++i)
@@ -281,8 +291,10 @@ int compareRoadsWithBareConvolutions (const Options& options)
     };
 
     // The defaults hear one strip (the mid pair) and no convolution tail.
-    Setting settings[] = { { "defaults", std::make_unique<Road> (false), std::make_unique<BareConvolutions> (1, false) },
-                           { "heavy", std::make_unique<Road> (true), std::make_unique<BareConvolutions> (4, true) } };
+    Setting settings[] = {
+        { "defaults", std::make_unique<Road> (false), std::make_unique<BareConvolutions> (1, false) },
+        { "heavy", std::make_unique<Road> (true), std::make_unique<BareConvolutions> (4, true) },
+    };
 
     const auto pinning = pinToOneCore();
     std::vector<Subject*> subjects;
@@ -333,7 +345,8 @@ int compareInstances (const Options& options)
 
     // Round robin, each round starting one further on: no instance runs twice in a row.
     const auto pinning = pinToOneCore();
-    const auto costs = interleave (subjects, options, [&] (int round, size_t k) { return (k + (size_t) round) % subjects.size(); });
+    const auto costs = interleave (subjects, options,
+                                   [&] (int round, size_t k) { return (k + (size_t) round) % subjects.size(); });
 
     std::printf ("%d instances of the heavy setting's bare convolutions, %d rounds of %d blocks each, %s\n",
                  options.instances, options.rounds, options.blocksPerSlice, pinning.c_str());
