@@ -30,10 +30,14 @@ mkdir "$work/corpus"
 
 export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-# libFuzzer prints each worker's log when the worker ends, a failing one included.
+# libFuzzer prints each worker's log when the worker ends, a failing one included. A worker that
+# takes up what the others found runs each of those inputs again, and early on they find many, most
+# of them states that load (the dearest kind): in a short run that would halve the inputs tried, so
+# the workers share their finds only in runs of ten minutes or more.
+reload=$(( seconds >= 600 ? 60 : 0 ))
 status=0
 (cd "$work" && "$build_dir/tolvane_state_fuzzer" "$work/corpus" "$root/tests/fuzz/corpus" \
-    -jobs="$workers" -workers="$workers" \
+    -jobs="$workers" -workers="$workers" -reload="$reload" \
     -dict="$root/tests/fuzz/state.dict" \
     -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len=262144 \
     -print_final_stats=1 -artifact_prefix="$build_dir/") 2>&1 | tee "$work/fuzz.log" || status=$?
