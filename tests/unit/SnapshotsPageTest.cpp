@@ -597,9 +597,13 @@ TEST_F (SnapshotsPage, HostLoadsOnItsOwnThreadWhileThePageIsWorked)
     });
 
     // The message thread: clicks, keys, the timer and paints, as a user and the page would.
+    // Work it for at least half a second, 30 loads and 20 rounds, however busy the machine is (a
+    // loaded machine gives the message thread few rounds in half a second); give up after 60 s.
     int round = 0;
-    for (const auto end = juce::Time::getMillisecondCounterHiRes() + 500.0;
-         juce::Time::getMillisecondCounterHiRes() < end || loads.load() < 30; ++round)
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    for (; juce::Time::getMillisecondCounterHiRes() < start + 60000.0
+           && (juce::Time::getMillisecondCounterHiRes() < start + 500.0 || loads.load() < 30 || round < 20);
+         ++round)
     {
         const int i = round % 4;
         type (i, juce::String (round % 10));
@@ -609,7 +613,8 @@ TEST_F (SnapshotsPage, HostLoadsOnItsOwnThreadWhileThePageIsWorked)
     }
     running = false;
     host.join();
-    EXPECT_GT (round, 10);
+    EXPECT_GE (round, 20);
+    EXPECT_GE (loads.load(), 30);
 
     // Once the loads stop, every field shows its slot's stored name within a refresh.
     pump (300);
