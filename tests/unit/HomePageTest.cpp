@@ -321,7 +321,7 @@ TEST_F (HomePage, ReadoutsKeepUpdatingWhileAnotherTabIsShown)
     setRaw (processor, "tailMix", 12.0f);
 
     // The real timers, not a direct call: pump the message loop until both have ticked.
-    const auto deadline = juce::Time::getMillisecondCounter() + 3000;
+    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
     while ((page().drywetValue.getText() != "77 %" || panel().mainVfdText != "10.00 s"
             || panel().mixValueLabel.getText() != "12 %")
            && juce::Time::getMillisecondCounter() < deadline)

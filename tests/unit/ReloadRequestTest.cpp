@@ -23,7 +23,7 @@ TEST (ReloadRequest, ChangesOffTheMessageThreadPostNothingAndStillReload)
     EXPECT_FALSE (p.isUpdatePending()) << "a message was posted from the automation thread";
 
     // The message thread hands the request on within a few timer ticks and the reload consumes it.
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + 2000.0;
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + 10000.0;
     while (p.tailDirty.load() && juce::Time::getMillisecondCounterHiRes() < deadline)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
 

@@ -677,8 +677,11 @@ TEST (PluginState, HostThreadLoadsWhileTheEditorWorksTheSlots)
 
     // The message thread: what the snapshots page does.
     int edits = 0;
-    for (const auto end = juce::Time::getMillisecondCounterHiRes() + 400.0;
-         juce::Time::getMillisecondCounterHiRes() < end || loads.load() < 20; ++edits)
+    // At least 400 ms, 20 loads and 20 edits, however busy the machine; give up after 60 s.
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    for (; juce::Time::getMillisecondCounterHiRes() < start + 60000.0
+           && (juce::Time::getMillisecondCounterHiRes() < start + 400.0 || loads.load() < 20 || edits <= 20);
+         ++edits)
     {
         const int slot = edits % 4;
         p.setSnapshotName (slot, "edit " + juce::String (edits));
