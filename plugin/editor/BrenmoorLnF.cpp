@@ -2,6 +2,7 @@
 
 #include "Fonts.h"
 #include "KnobArt.h"
+#include "PaintLayer.h"
 #include "Palette.h"
 
 #include <algorithm>
@@ -427,29 +428,76 @@ void BrenmoorLnF::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
     const float Rs = 0.76f * R;  // skirt
     const float Rb = 0.8f * Rs;  // fluted rim
     const float Rc = 0.52f * Rs; // cap
-    const float s = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto fill = slider.findColour (juce::Slider::rotarySliderFillColourId);
     const float start = rotaryStartAngle;
     const float range = rotaryEndAngle - rotaryStartAngle;
-
-    // 1. Scale dots, larger at both ends and the middle.
-    g.setColour (rgbAt (0xb4b8bd, 0.38f * K));
-
-    for (int i = 0; i <= 10; ++i)
-    {
-        const auto centre = onCircle (cx, cy, 0.985f * R, start + (float) i * range / 10.0f);
-        const auto radius = (i % 5 == 0) ? std::max (0.04f * R, 0.9f) : std::max (0.028f * R, 0.9f);
-        g.fillEllipse (circleAround (centre, 2.0f * radius));
-    }
-
-    // 2. Track.
-    const juce::PathStrokeType arcStroke (W, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
     const float arcRadius = 0.885f * R;
+    const juce::PathStrokeType arcStroke (W, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+
+    // 1, 2: scale dots (larger at both ends and the middle) and the track; 4: the skirt with its
+    // shadow (the disc is the inner 1/1.4 of its layer); 6: the cap. They only change with the
+    // knob's geometry.
+    const auto drawUnder = [=] (juce::Graphics& lg)
     {
+        lg.setColour (rgbAt (0xb4b8bd, 0.38f * K));
+
+        for (int i = 0; i <= 10; ++i)
+        {
+            const auto centre = onCircle (cx, cy, 0.985f * R, start + (float) i * range / 10.0f);
+            const auto radius = (i % 5 == 0) ? std::max (0.04f * R, 0.9f) : std::max (0.028f * R, 0.9f);
+            lg.fillEllipse (circleAround (centre, 2.0f * radius));
+        }
+
         juce::Path track;
         track.addCentredArc (cx, cy, arcRadius, arcRadius, 0.0f, start, rotaryEndAngle, true);
-        g.setColour (juce::Colours::white.withAlpha (0.055f * K));
-        g.strokePath (track, arcStroke);
+        lg.setColour (juce::Colours::white.withAlpha (0.055f * K));
+        lg.strokePath (track, arcStroke);
+    };
+    const auto drawSkirt = [=] (juce::Graphics& lg)
+    {
+        const float s = lg.getInternalContext().getPhysicalPixelScaleFactor();
+        lg.setOpacity (K);
+        lg.drawImage (cachedKnobLayer (true, KnobArt::skirtLayerSize (Rs, s)),
+                      { cx - 1.4f * Rs, cy - 1.4f * Rs, 2.8f * Rs, 2.8f * Rs });
+    };
+    const auto drawCap = [=] (juce::Graphics& lg)
+    {
+        const float s = lg.getInternalContext().getPhysicalPixelScaleFactor();
+        lg.setOpacity (K);
+        lg.drawImage (cachedKnobLayer (false, KnobArt::capLayerSize (Rc, s)), { cx - Rc, cy - Rc, 2.0f * Rc, 2.0f * Rc });
+    };
+
+    const auto area = slider.getLocalBounds();
+    const auto capArea = juce::Rectangle<float> (cx - Rc, cy - Rc, 2.0f * Rc, 2.0f * Rc)
+                             .getSmallestIntegerContainer()
+                             .expanded (1)
+                             .getIntersection (area);
+    const auto place = PaintLayer::placement (g, slider, area);
+    const auto capPlace = PaintLayer::placement (g, slider, capArea);
+    const KnobFace* face = nullptr;
+
+    if (place.isValid() && capPlace.isValid())
+    {
+        const std::vector<float> key { (float) area.getWidth(), (float) area.getHeight(), (float) x, (float) y,
+                                       (float) width, (float) height, start, rotaryEndAngle, K,
+                                       place.scale, place.offset.x, place.offset.y, capPlace.offset.x,
+                                       capPlace.offset.y };
+        auto found = knobFaces.find (key);
+        if (found == knobFaces.end())
+        {
+            if (knobFaces.size() >= kMaxCachedKnobFaces)
+                knobFaces.clear();
+            found = knobFaces.emplace (key, KnobFace { PaintLayer::render (area, place, false, drawUnder),
+                                                       PaintLayer::render (area, place, false, drawSkirt),
+                                                       PaintLayer::render (capArea, capPlace, false, drawCap) })
+                        .first;
+        }
+        face = &found->second;
+        PaintLayer::blit (g, face->under, area, place);
+    }
+    else
+    {
+        drawUnder (g);
     }
 
     // 3. Value arc, from the start or, for a bipolar knob straddling 0, from the angle of 0.
@@ -470,45 +518,30 @@ void BrenmoorLnF::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
         g.strokePath (arc, arcStroke);
     }
 
-    // 4. Skirt with its shadow (the disc is the inner 1/1.4 of the layer).
-    g.setOpacity (K);
-    g.drawImage (cachedKnobLayer (true, KnobArt::skirtLayerSize (Rs, s)),
-                 { cx - 1.4f * Rs, cy - 1.4f * Rs, 2.8f * Rs, 2.8f * Rs });
+    if (face != nullptr)
+        PaintLayer::blit (g, face->skirt, area, place);
+    else
+        drawSkirt (g);
 
     // 5. Fluted rim: seven flutes, the pointer midway between two, turning with the value.
-    juce::Path rim;
-
-    for (int i = 0; i <= 280; ++i)
-    {
-        const float t = (float) i * juce::MathConstants<float>::twoPi / 280.0f;
-        const float rho = Rb * (1.0f - 0.17f * std::pow (0.5f + 0.5f * std::cos (7.0f * t), 3.5f));
-        const auto point = onCircle (cx, cy, rho, to + kPi / 7.0f + t);
-
-        if (i == 0)
-            rim.startNewSubPath (point);
-        else
-            rim.lineTo (point);
-    }
-
-    rim.closeSubPath();
+    const auto& rim = rimFor (Rs);
+    const auto turn = juce::AffineTransform::rotation (to).translated (cx, cy);
 
     g.setColour (juce::Colours::black.withAlpha (0.55f * K));
-    g.strokePath (rim, juce::PathStrokeType (std::max (0.06f * Rs, 1.5f), juce::PathStrokeType::mitered,
-                                             juce::PathStrokeType::butt),
-                  juce::AffineTransform::translation (0.0f, 0.03f * Rs));
+    g.fillPath (rim.shadow, turn.translated (0.0f, 0.03f * Rs));
 
     g.setColour (rgbAt (0x0a0a0b, K));
-    g.fillPath (rim);
+    g.fillPath (rim.shape, turn);
 
     const bool hot = slider.isMouseButtonDown() || slider.isMouseOverOrDragging();
     g.setGradientFill (juce::ColourGradient (rgbAt (0xc9ccd1, (hot ? 0.95f : 0.75f) * K), cx + Rs, cy - Rs,
                                              rgbAt (0x3a3c40, 0.6f * K), cx - Rs, cy + Rs, false));
-    g.strokePath (rim, juce::PathStrokeType (std::max (0.028f * Rs, 0.9f), juce::PathStrokeType::mitered,
-                                             juce::PathStrokeType::butt));
+    g.fillPath (rim.edge, turn);
 
-    // 6. Cap.
-    g.setOpacity (K);
-    g.drawImage (cachedKnobLayer (false, KnobArt::capLayerSize (Rc, s)), { cx - Rc, cy - Rc, 2.0f * Rc, 2.0f * Rc });
+    if (face != nullptr)
+        PaintLayer::blit (g, face->cap, capArea, capPlace);
+    else
+        drawCap (g);
 
     // 7. Pointer dot with its glow and highlight.
     const float pr = std::max (0.088f * Rs, 1.8f);
@@ -522,6 +555,39 @@ void BrenmoorLnF::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
     g.fillEllipse (circleAround (P, 2.0f * pr));
     g.setColour (juce::Colours::white.withAlpha (0.45f * K));
     g.fillEllipse (circleAround (P + juce::Point<float> (-0.3f * pr, -0.3f * pr), 0.8f * pr));
+}
+
+const BrenmoorLnF::Rim& BrenmoorLnF::rimFor (float Rs)
+{
+    if (auto found = rims.find (Rs); found != rims.end())
+        return found->second;
+
+    if (rims.size() >= kMaxCachedKnobFaces)
+        rims.clear();
+
+    const float Rb = 0.8f * Rs;
+    Rim rim;
+
+    for (int i = 0; i <= 280; ++i)
+    {
+        const float t = (float) i * juce::MathConstants<float>::twoPi / 280.0f;
+        const float rho = Rb * (1.0f - 0.17f * std::pow (0.5f + 0.5f * std::cos (7.0f * t), 3.5f));
+        const auto point = onCircle (0.0f, 0.0f, rho, kPi / 7.0f + t);
+
+        if (i == 0)
+            rim.shape.startNewSubPath (point);
+        else
+            rim.shape.lineTo (point);
+    }
+
+    rim.shape.closeSubPath();
+
+    juce::PathStrokeType (std::max (0.06f * Rs, 1.5f), juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
+        .createStrokedPath (rim.shadow, rim.shape);
+    juce::PathStrokeType (std::max (0.028f * Rs, 0.9f), juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
+        .createStrokedPath (rim.edge, rim.shape);
+
+    return rims.emplace (Rs, std::move (rim)).first->second;
 }
 
 juce::Image BrenmoorLnF::cachedKnobLayer (bool skirt, int size)

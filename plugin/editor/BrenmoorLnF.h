@@ -57,6 +57,9 @@ public:
     /** A cache holding this many pixel sizes is emptied by its next request. */
     static constexpr size_t kMaxCachedKnobSizes = 49;
 
+    /** The same for the knob faces and rims (each geometry, state and scale is one entry). */
+    static constexpr size_t kMaxCachedKnobFaces = 64;
+
 private:
     friend struct BrenmoorLnFProbe; // unit tests inspect the knob-layer caches
 
@@ -70,6 +73,24 @@ private:
 
     std::map<int, juce::Image> skirtCache;
     std::map<int, juce::Image> capCache;
+
+    /** What a knob of one geometry shows that never moves, rendered at the device's pixel grid:
+        the scale dots and the track under its value arc, the skirt over it and the cap over the
+        rim. Knobs of the same size, state and sub-pixel position share them. */
+    struct KnobFace
+    {
+        juce::Image under, skirt, cap;
+    };
+    std::map<std::vector<float>, KnobFace> knobFaces;
+
+    /** The fluted rim at angle 0 around the origin, and its two strokes as outlines, for one skirt
+        radius: a repaint turns and moves them instead of building and stroking the rim again. */
+    struct Rim
+    {
+        juce::Path shape, shadow, edge;
+    };
+    const Rim& rimFor (float skirtRadius);
+    std::map<float, Rim> rims;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrenmoorLnF)
 };

@@ -28,28 +28,54 @@ juce::uint64 PaintLayer::keyOf (std::initializer_list<double> values) noexcept
     return key;
 }
 
-void PaintLayer::draw (juce::Graphics& g, const juce::Component& owner, juce::Rectangle<int> area, juce::uint64 key,
-                       const Renderer& render)
+PaintLayer::Placement PaintLayer::placement (juce::Graphics& g, const juce::Component& owner, juce::Rectangle<int> area)
 {
-    if (area.isEmpty())
-        area = owner.getLocalBounds();
-    if (area.isEmpty())
-        return;
-
     const float s = g.getInternalContext().getPhysicalPixelScaleFactor();
-    if (! (s > 0.0f) || ! std::isfinite (s))
-        return;
+    if (area.isEmpty() || ! (s > 0.0f) || ! std::isfinite (s))
+        return {};
 
     // Where the area's corner falls on the device: its position in the top-level component times
     // the scale the top level is drawn at. Only the part below one pixel matters.
     const auto* top = owner.getTopLevelComponent();
-    const auto corner = area.getPosition().toFloat();
-    const auto origin = top->getLocalPoint (&owner, corner);
+    const auto origin = top->getLocalPoint (&owner, area.getPosition().toFloat());
     const float ownScale = top->getLocalArea (&owner, area.toFloat()).getWidth() / (float) area.getWidth();
-    const auto offset = subPixel (origin * (ownScale > 0.0f ? s / ownScale : s));
+    return { s, subPixel (origin * (ownScale > 0.0f ? s / ownScale : s)) };
+}
+
+juce::Image PaintLayer::render (juce::Rectangle<int> area, const Placement& p, bool opaque, const Renderer& renderer)
+{
+    const int pw = (int) std::ceil (p.offset.x + (float) area.getWidth() * p.scale - 0.001f);
+    const int ph = (int) std::ceil (p.offset.y + (float) area.getHeight() * p.scale - 0.001f);
+    juce::Image image (opaque ? juce::Image::RGB : juce::Image::ARGB, juce::jmax (1, pw), juce::jmax (1, ph), true,
+                       juce::SoftwareImageType());
+    juce::Graphics layer (image);
+    layer.addTransform (
+        juce::AffineTransform::translation (-area.getPosition().toFloat()).scaled (p.scale).translated (p.offset));
+    renderer (layer);
+    return image;
+}
+
+void PaintLayer::blit (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area, const Placement& p)
+{
+    // Opaque, whatever colour or gradient the caller left selected.
+    juce::Graphics::ScopedSaveState state (g);
+    g.setColour (juce::Colours::black);
+    g.drawImageTransformed (image, juce::AffineTransform::translation (-p.offset)
+                                       .scaled (1.0f / p.scale)
+                                       .translated (area.getPosition().toFloat()));
+}
+
+void PaintLayer::draw (juce::Graphics& g, const juce::Component& owner, juce::Rectangle<int> area, juce::uint64 key,
+                       const Renderer& renderer)
+{
+    if (area.isEmpty())
+        area = owner.getLocalBounds();
+    const auto p = placement (g, owner, area);
+    if (! p.isValid())
+        return;
 
     const auto found = std::find_if (entries.begin(), entries.end(), [&] (const Entry& e)
-                                     { return e.sameGeometry (area, s, offset) && e.key == key; });
+                                     { return e.sameGeometry (area, p.scale, p.offset) && e.key == key; });
     if (found != entries.end())
     {
         std::iter_swap (entries.begin(), found);
@@ -57,29 +83,12 @@ void PaintLayer::draw (juce::Graphics& g, const juce::Component& owner, juce::Re
     else
     {
         // A rendering of the same geometry is out of date and goes first; else the older one.
-        auto& slot = entries[0].sameGeometry (area, s, offset) ? entries[0] : entries[1];
-        const int pw = (int) std::ceil (offset.x + (float) area.getWidth() * s - 0.001f);
-        const int ph = (int) std::ceil (offset.y + (float) area.getHeight() * s - 0.001f);
-        slot = {};
-        slot.image = juce::Image (opaque ? juce::Image::RGB : juce::Image::ARGB, juce::jmax (1, pw), juce::jmax (1, ph), true,
-                                  juce::SoftwareImageType());
-        {
-            juce::Graphics layer (slot.image);
-            layer.addTransform (juce::AffineTransform::translation (-corner).scaled (s).translated (offset));
-            render (layer);
-        }
-        slot.bounds = area;
-        slot.scale = s;
-        slot.phase = offset;
-        slot.key = key;
+        auto& slot = entries[0].sameGeometry (area, p.scale, p.offset) ? entries[0] : entries[1];
+        slot = { render (area, p, opaque, renderer), area, p.scale, p.offset, key };
         ++renders;
         if (&slot != &entries[0])
             std::swap (entries[0], entries[1]);
     }
 
-    // Opaque, whatever colour or gradient the caller left selected.
-    juce::Graphics::ScopedSaveState state (g);
-    g.setColour (juce::Colours::black);
-    g.drawImageTransformed (entries[0].image,
-                            juce::AffineTransform::translation (-offset).scaled (1.0f / s).translated (corner));
+    blit (g, entries[0].image, area, p);
 }

@@ -46,6 +46,22 @@ public:
     /** The rendering the last draw copied (invalid before the first). */
     const juce::Image& getImage() const noexcept { return entries[0].image; }
 
+    /** Where a layer over `area` of `owner` lands on the device drawn into by g: the pixel scale
+        and the sub-pixel offset of the area's corner (invalid when g has no usable scale). */
+    struct Placement
+    {
+        float scale = 0.0f;
+        juce::Point<float> offset;
+        bool isValid() const noexcept { return scale > 0.0f; }
+        bool operator== (const Placement& o) const noexcept { return scale == o.scale && offset == o.offset; }
+        bool operator!= (const Placement& o) const noexcept { return ! operator== (o); }
+    };
+    static Placement placement (juce::Graphics& g, const juce::Component& owner, juce::Rectangle<int> area);
+
+    /** A rendering of `area` (in owner's units) for placement p, and its copy back into g. */
+    static juce::Image render (juce::Rectangle<int> area, const Placement& p, bool opaque, const Renderer& render);
+    static void blit (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area, const Placement& p);
+
     /** A key from the values a drawing depends on (their exact bits). */
     static juce::uint64 keyOf (std::initializer_list<double> values) noexcept;
 

@@ -270,3 +270,50 @@ TEST (EditorBackgroundCache, FollowsTheWindowSize)
     EXPECT_EQ (compare (resized, header (*editor)).pixels, 0);
     processor.editorBeingDeleted (editor.get());
 }
+
+// The knob's unmoving parts are rendered once per geometry, state and scale and shared by every
+// knob like it: a knob that changes state, size or value after being drawn looks like one drawn
+// by a look-and-feel that never saw it before.
+TEST (KnobFaceCache, ShowsTheKnobsNewStateSizeAndValue)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (juce::Slider&)> change;
+    };
+    const Case cases[] = {
+        { "disabled", [] (juce::Slider& k) { k.setEnabled (false); } },
+        { "smaller", [] (juce::Slider& k) { k.setSize (58, 58); } },
+        { "turned", [] (juce::Slider& k) { k.setValue (0.9, juce::dontSendNotification); } },
+        { "another colour", [] (juce::Slider& k) { k.setColour (juce::Slider::rotarySliderFillColourId, juce::Colours::orange); } },
+    };
+    const auto makeKnob = [] (juce::Slider& knob, BrenmoorLnF& lnf)
+    {
+        knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+        knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        knob.setRotaryParameters (3.7699115f, 8.7964592f, true);
+        knob.setRange (0.0, 1.0);
+        knob.setValue (0.3, juce::dontSendNotification);
+        knob.setLookAndFeel (&lnf);
+        knob.setSize (84, 84);
+    };
+
+    for (const auto& c : cases)
+        for (float scale : { 1.0f, 1.5f })
+        {
+            BrenmoorLnF shared, unused;
+            juce::Slider drawnBefore, fresh;
+            makeKnob (drawnBefore, shared);
+            makeKnob (fresh, unused);
+            drawnBefore.createComponentSnapshot (drawnBefore.getLocalBounds(), true, scale);
+
+            c.change (drawnBefore);
+            c.change (fresh);
+            const auto d = compare (drawnBefore.createComponentSnapshot (drawnBefore.getLocalBounds(), true, scale),
+                                    fresh.createComponentSnapshot (fresh.getLocalBounds(), true, scale));
+            EXPECT_EQ (d.pixels, 0) << c.what << " at " << scale;
+
+            drawnBefore.setLookAndFeel (nullptr);
+            fresh.setLookAndFeel (nullptr);
+        }
+}
