@@ -6,6 +6,7 @@
 #include "PluginProcessor.h"
 #include "editor/EditorShared.h"
 #include "editor/PaintLayer.h"
+#include "editor/mixer/ChannelCard.h"
 #include "editor/mixer/FocusStrip.h"
 #include "editor/mixer/MasterBus.h"
 
@@ -316,4 +317,37 @@ TEST (KnobFaceCache, ShowsTheKnobsNewStateSizeAndValue)
             drawnBefore.setLookAndFeel (nullptr);
             fresh.setLookAndFeel (nullptr);
         }
+}
+
+// A card drawn once, then selected or muted, looks like a card made in that state.
+TEST (ChannelCardCache, ShowsTheNewSelectionAndMute)
+{
+    using ChannelCard = TolvaneEditor::ChannelCard;
+    struct Case
+    {
+        const char* what;
+        std::function<void (TolvaneProcessor&, ChannelCard&)> change;
+    };
+    const Case cases[] = {
+        { "selected", [] (TolvaneProcessor&, ChannelCard& c) { c.selected = true; } },
+        { "muted", [] (TolvaneProcessor& p, ChannelCard&) { setParam (p, 2, "mute", 1.0f); } },
+        { "unmuted", [] (TolvaneProcessor& p, ChannelCard&) { setParam (p, 2, "mute", 0.0f); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        TolvaneProcessor processor;
+        setParam (processor, 2, "mute", juce::String (c.what) == "unmuted" ? 1.0f : 0.0f);
+        const auto shoot = [] (ChannelCard& card) { return card.createComponentSnapshot (card.getLocalBounds(), true, 1.0f); };
+
+        ChannelCard drawnBefore (processor, 2, {});
+        drawnBefore.setSize (252, 182);
+        shoot (drawnBefore);
+        c.change (processor, drawnBefore);
+
+        ChannelCard fresh (processor, 2, {});
+        fresh.setSize (252, 182);
+        c.change (processor, fresh);
+        EXPECT_EQ (compare (shoot (drawnBefore), shoot (fresh)).pixels, 0) << c.what;
+    }
 }

@@ -165,12 +165,40 @@ void TolvaneEditor::ChannelCard::paint (juce::Graphics& g)
     juce::Graphics::ScopedSaveState saved (g);
     const bool muted = isOn (values.mute);
 
-    paintBackground (g);
-    paintIdentity (g, muted);
+    // Through the processor's copy: a host may prepare (and refill the slots) while we paint.
+    const auto slot = processorRef.getIRSlotInfo (micIndex);
+    const auto key = PaintLayer::keyOf ({ selected ? 1.0 : 0.0, muted ? 1.0 : 0.0,
+                                          (double) slot.shortName.hashCode64(), (double) slot.name.hashCode64() });
+    staticLayer.draw (g, *this, key, [this, muted] (juce::Graphics& layer) { paintStaticParts (layer, muted); });
+
     paintTags (g);
     paintCaptions (g, muted);
     paintLevelBar (g);
     paintToneSketch (g, muted);
+}
+
+void TolvaneEditor::ChannelCard::paintStaticParts (juce::Graphics& g, bool muted) const
+{
+    paintBackground (g);
+    paintIdentity (g, muted);
+
+    g.setColour (dimmed (Palette::text3, muted));
+    g.setFont (captionFont());
+    const auto pan = panSlider.getBounds();
+    g.drawText ("LEVEL", juce::Rectangle<int> (13, 47, 60, 11), juce::Justification::centredLeft, false);
+    g.drawText ("L", juce::Rectangle<int> (pan.getX() - 2, 47, 12, 11), juce::Justification::centredLeft, false);
+    g.drawText ("R", juce::Rectangle<int> (pan.getRight() - 10, 47, 12, 11), juce::Justification::centredRight,
+                false);
+
+    const auto bar = levelBarArea();
+    g.setColour (Palette::inset);
+    g.fillRoundedRectangle (bar, 2.0f);
+
+    const auto box = toneBoxArea();
+    g.setColour (Palette::inset);
+    g.fillRoundedRectangle (box, 4.0f);
+    g.setColour (Palette::ruleStrong);
+    g.drawRoundedRectangle (box, 4.0f, 1.0f);
 }
 
 void TolvaneEditor::ChannelCard::paintBackground (juce::Graphics& g) const
@@ -231,12 +259,8 @@ void TolvaneEditor::ChannelCard::paintCaptions (juce::Graphics& g, bool muted) c
 
     g.setColour (dimmed (Palette::text3, muted));
     g.setFont (captionFont());
-    g.drawText ("LEVEL", juce::Rectangle<int> (13, 47, 60, 11), juce::Justification::centredLeft, false);
     g.drawText (panText (values.pan->load()), juce::Rectangle<int> (pan.getX(), 47, pan.getWidth(), 11),
                 juce::Justification::centred, false);
-    g.drawText ("L", juce::Rectangle<int> (pan.getX() - 2, 47, 12, 11), juce::Justification::centredLeft, false);
-    g.drawText ("R", juce::Rectangle<int> (pan.getRight() - 10, 47, 12, 11), juce::Justification::centredRight,
-                false);
 
     g.setColour (dimmed (Palette::text, muted));
     g.setFont (Fonts::FontOptions (17.0f).withStyle ("Semibold"));
@@ -247,9 +271,6 @@ void TolvaneEditor::ChannelCard::paintCaptions (juce::Graphics& g, bool muted) c
 void TolvaneEditor::ChannelCard::paintLevelBar (juce::Graphics& g) const
 {
     const auto bar = levelBarArea();
-    g.setColour (Palette::inset);
-    g.fillRoundedRectangle (bar, 2.0f);
-
     const auto& strip = processorRef.mics[(size_t) micIndex];
     const float fillWidth = levelFillWidth (strip.peakL.load(), strip.peakR.load(), bar.getWidth());
     if (fillWidth > 0.0f) // a silent strip has no fill, and a gradient between two equal points no direction
@@ -270,11 +291,6 @@ void TolvaneEditor::ChannelCard::paintLevelBar (juce::Graphics& g) const
 void TolvaneEditor::ChannelCard::paintToneSketch (juce::Graphics& g, bool muted) const
 {
     const auto box = toneBoxArea();
-    g.setColour (Palette::inset);
-    g.fillRoundedRectangle (box, 4.0f);
-    g.setColour (Palette::ruleStrong);
-    g.drawRoundedRectangle (box, 4.0f, 1.0f);
-
     g.setColour (dimmed (hue, muted));
     g.strokePath (toneCurve (box, values.bass->load(), values.treble->load(), values.bright->load()),
                   juce::PathStrokeType (1.3f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));

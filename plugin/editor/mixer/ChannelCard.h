@@ -69,6 +69,7 @@ public:
 private:
     void timerCallback() override;
 
+    void paintStaticParts (juce::Graphics& g, bool muted) const;
     void paintBackground (juce::Graphics& g) const;
     void paintIdentity (juce::Graphics& g, bool muted) const;
     void paintTags (juce::Graphics& g) const;
@@ -89,6 +90,10 @@ private:
         std::atomic<float>* treble = nullptr;
         std::atomic<float>* bright = nullptr;
     } values;
+
+    // The body, badge, names, captions and the empty bar and tone box change only with the
+    // selection, the mute and the slot's name: drawn once into an image, then copied.
+    PaintLayer staticLayer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChannelCard)
 };
