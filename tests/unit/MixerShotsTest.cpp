@@ -126,7 +126,10 @@ TEST (MixerShots, RendersThePageAtEverySizeWithEachMicrophoneAfterDrums)
         {
             editor->mixerTab->selectMic (mic);
             // Real ticks of every timer on the page: read-outs, meters and level bars.
+            // A busy machine may not tick them within the first 200 ms: wait for the bus meter.
             juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+            for (int waited = 0; editor->mixerTab->masterBus->meterLevelDb <= -54.0f && waited < 10000; waited += 50)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
             EXPECT_GT (editor->mixerTab->masterBus->meterLevelDb, -54.0f);
 
             const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);

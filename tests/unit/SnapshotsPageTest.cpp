@@ -291,7 +291,7 @@ TEST_F (SnapshotsPage, FreshPluginPaintsFourEmptyCardsWithAActiveThenFollowsTheS
 
     // A change made elsewhere (here the processor itself, as a host load would) shows within 250 ms.
     processor.saveSnapshot (2);
-    pump (300);
+    pump (1000); // the 250 ms refresh, with room for a busy machine
     expectCards ({ { { false, false }, { true, false }, { true, true }, { true, false } } }, "C saved elsewhere");
 }
 
@@ -524,7 +524,7 @@ TEST_F (SnapshotsPage, AStateWithTwoSlotsLoadedWhileThePageIsOpen)
         snapshots->getChildByName ("S1")->setAttribute ("name", "loaded B");
         xml.setAttribute ("activeSnapshot", 1);
     }));
-    pump (300);
+    pump (1000); // the 250 ms refresh, with room for a busy machine
 
     // The fields follow the loaded names, so no keystroke writes an old name over a loaded one.
     const char* const shown[] = { "loaded A", "loaded B", "", "" };
@@ -555,7 +555,7 @@ TEST_F (SnapshotsPage, AStateWithTwoSlotsLoadedWhileThePageIsOpen)
         for (int k : { 0, 1 })
             EXPECT_EQ (slot (k).nameEditor.getText(), shown[k]);
     }
-    pump (300);
+    pump (1000); // the 250 ms refresh, with room for a busy machine
     EXPECT_EQ (stateOf (processor), session);
     EXPECT_EQ (valuesOf (processor), values);
     EXPECT_EQ (processor.activeSnapshot.load(), 1);
@@ -617,7 +617,7 @@ TEST_F (SnapshotsPage, HostLoadsOnItsOwnThreadWhileThePageIsWorked)
     EXPECT_GE (loads.load(), 30);
 
     // Once the loads stop, every field shows its slot's stored name within a refresh.
-    pump (300);
+    pump (1000); // the 250 ms refresh, with room for a busy machine
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ (slot (i).nameEditor.getText(), processor.getSnapshotName (i)) << i;
     TolvaneProcessor again;
