@@ -1,4 +1,5 @@
 #include "FocusStrip.h"
+#include "KnobCell.h"
 
 #include "MeterBallistics.h"
 
@@ -61,17 +62,6 @@ juce::String panText (float value)
     if (magnitude < 0.5f)
         return "C";
     return (value < 0.0f ? "L" : "R") + nearestInteger (magnitude);
-}
-
-/** A knob cell: the knob (size limited to 30..largest) centred above its caption and read-out. */
-void placeKnob (juce::Rectangle<int> cell, int largest, juce::Slider& knob, juce::Label& name, juce::Label& value)
-{
-    const int size = juce::jlimit (30, largest, juce::jmin (cell.getHeight() - 44, cell.getWidth() - 4));
-    knob.setBounds (cell.getX() + (cell.getWidth() - size) / 2, cell.getY() + (cell.getHeight() - 44 - size) / 2,
-                    size, size);
-    name.setBounds (cell.getX(), knob.getBottom() + 2, cell.getWidth(), 16);
-    const int valueWidth = juce::jmin (cell.getWidth(), 84) - 6;
-    value.setBounds (cell.getX() + (cell.getWidth() - valueWidth) / 2, knob.getBottom() + 20, valueWidth, 22);
 }
 
 /** What a well leaves for its contents below the engraved title. */
@@ -291,7 +281,7 @@ void FocusStrip::resized()
     {
         auto inner = wellInner (inputWellArea);
         const int half = inner.getWidth() / 2;
-        placeKnob (inner.withWidth (half), 84, knobs[0], nameLabels[0], valueLabels[0]);
+        placeKnobCell (inner.withWidth (half), 84, knobs[0], nameLabels[0], valueLabels[0]);
 
         const int x = inner.getX() + half + 6;
         const int width = juce::jmax (inner.getWidth() - half - 12, 0);
@@ -309,8 +299,8 @@ void FocusStrip::resized()
         inner.removeFromTop (8);
         const int third = inner.getWidth() / 3;
         for (size_t i : { kBassValue, kTrebleValue })
-            placeKnob (inner.removeFromLeft (third), 64, knobs[i], nameLabels[i], valueLabels[i]);
-        placeKnob (inner, 64, knobs[kBrightValue], nameLabels[kBrightValue], valueLabels[kBrightValue]);
+            placeKnobCell (inner.removeFromLeft (third), 64, knobs[i], nameLabels[i], valueLabels[i]);
+        placeKnobCell (inner, 64, knobs[kBrightValue], nameLabels[kBrightValue], valueLabels[kBrightValue]);
     }
 
     // Dynamics: the gain-reduction ladder on the right, THRESH RATIO MAKEUP over ATTACK RELEASE.
@@ -321,14 +311,14 @@ void FocusStrip::resized()
         const int d = inner.getWidth();
 
         auto top = inner.removeFromTop (inner.getHeight() / 2);
-        placeKnob (top.removeFromLeft (d / 3), 64, knobs[4], nameLabels[4], valueLabels[4]);
-        placeKnob (top.removeFromLeft (d / 3), 64, knobs[5], nameLabels[5], valueLabels[5]);
-        placeKnob (top, 64, knobs[6], nameLabels[6], valueLabels[6]);
+        placeKnobCell (top.removeFromLeft (d / 3), 64, knobs[4], nameLabels[4], valueLabels[4]);
+        placeKnobCell (top.removeFromLeft (d / 3), 64, knobs[5], nameLabels[5], valueLabels[5]);
+        placeKnobCell (top, 64, knobs[6], nameLabels[6], valueLabels[6]);
 
         const int inset = d / 6;
         auto bottom = inner.withX (inner.getX() + inset).withWidth (juce::jmax (d - 2 * inset, 0));
-        placeKnob (bottom.removeFromLeft (bottom.getWidth() / 2), 64, knobs[7], nameLabels[7], valueLabels[7]);
-        placeKnob (bottom, 64, knobs[8], nameLabels[8], valueLabels[8]);
+        placeKnobCell (bottom.removeFromLeft (bottom.getWidth() / 2), 64, knobs[7], nameLabels[7], valueLabels[7]);
+        placeKnobCell (bottom, 64, knobs[8], nameLabels[8], valueLabels[8]);
     }
 
     // Saturation: the transfer-curve screen over DRIVE and MIX.
@@ -336,9 +326,9 @@ void FocusStrip::resized()
         auto inner = wellInner (saturationWellArea);
         satScreenArea = inner.removeFromTop (juce::roundToInt ((float) inner.getHeight() * 0.42f));
         inner.removeFromTop (6);
-        placeKnob (inner.removeFromLeft (inner.getWidth() / 2), 64, knobs[kDriveKnob], nameLabels[kDriveKnob],
+        placeKnobCell (inner.removeFromLeft (inner.getWidth() / 2), 64, knobs[kDriveKnob], nameLabels[kDriveKnob],
                    valueLabels[kDriveKnob]);
-        placeKnob (inner, 64, knobs[kMixKnob], nameLabels[kMixKnob], valueLabels[kMixKnob]);
+        placeKnobCell (inner, 64, knobs[kMixKnob], nameLabels[kMixKnob], valueLabels[kMixKnob]);
     }
 
     // Channel: PAN, SOLO and MUTE, then the fader with its meter and read-out.
@@ -346,7 +336,7 @@ void FocusStrip::resized()
         auto inner = wellInner (channelWellArea);
         const int innerX = inner.getX(), innerWidth = inner.getWidth();
 
-        placeKnob (inner.removeFromTop (juce::jmin (inner.getHeight() / 4, 118)), 58, knobs[kPanKnob],
+        placeKnobCell (inner.removeFromTop (juce::jmin (inner.getHeight() / 4, 118)), 58, knobs[kPanKnob],
                    nameLabels[kPanKnob], valueLabels[kPanKnob]);
         inner.removeFromTop (8);
 

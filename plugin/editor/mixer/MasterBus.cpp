@@ -1,4 +1,5 @@
 #include "MasterBus.h"
+#include "KnobCell.h"
 
 #include "MeterBallistics.h"
 
@@ -43,20 +44,6 @@ void styleReadout (juce::Label& label)
     label.setColour (juce::Label::textColourId, readoutColour());
     label.setJustificationType (juce::Justification::centred);
     label.setInterceptsMouseClicks (false, false);
-}
-
-// The knob cell of the hardware panels: the largest square up to maxSize above a 44-unit band for
-// the caption and the read-out.
-void placeKnobCell (juce::Rectangle<int> cell, int maxSize, juce::Slider& knob, juce::Label& caption,
-                    juce::Label& readout)
-{
-    const int size = juce::jlimit (30, maxSize, juce::jmin (cell.getHeight() - 44, cell.getWidth() - 4));
-    const juce::Rectangle<int> knobArea (cell.getX() + (cell.getWidth() - size) / 2,
-                                         cell.getY() + (cell.getHeight() - 44 - size) / 2, size, size);
-    knob.setBounds (knobArea);
-    caption.setBounds (cell.getX(), knobArea.getBottom() + 2, cell.getWidth(), 16);
-    const int readoutWidth = juce::jmax (0, juce::jmin (cell.getWidth(), 84) - 6);
-    readout.setBounds (cell.getX() + (cell.getWidth() - readoutWidth) / 2, knobArea.getBottom() + 20, readoutWidth, 22);
 }
 
 juce::Rectangle<int> knobWellInner (juce::Rectangle<int> well)
