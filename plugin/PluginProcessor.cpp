@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 #include "PluginEditor.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -114,17 +115,26 @@ void TolvaneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     tailEngine.reverb.prepare (spec);
     tailEngine.reverb.reset();
-    tailEngine.convolution.prepare (spec);
-    tailEngine.convolution.reset();
     sizeScratch (tailEngine.buffer, preparedBlockSize);
     tailEngine.loadedTailType.store (-1);
     tailEngine.tailLoaded.store (false);
 
-    initialiseIRSlots (sampleRate);
+    // The embedded recordings never change: they are decoded once.
+    if (std::any_of (irSlots.begin(), irSlots.end(), [] (const IRSlot& slot) { return slot.ir.getNumSamples() == 0; }))
+        initialiseIRSlots (sampleRate);
 
-    irDirty.store (true);
-    tailDirty.store (true);
-    requestReload();
+    // Every response is built here, before the first block, so that no block ever plays a room
+    // that is still on its way. What a response depends on and has not changed since it was built
+    // (the rate, the shaping parameters, the tail program) is kept as it is: a new activation of
+    // the same session rebuilds nothing.
+    irDirty.store (false);
+    tailDirty.store (false);
+    reloadMicResponses();
+    reloadTailProgram();
+
+    for (auto& mic : mics)
+        mic.convolution.prepare (spec);
+    tailEngine.convolution.prepare (spec);
 }
 
 void TolvaneProcessor::releaseResources()
@@ -152,6 +162,12 @@ void TolvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     const int limit = dryBuffer.getNumSamples();
     if (limit == 0)
         return;
+
+    // An offline render runs as fast as it can, so nothing may land "a little later" there: a
+    // response change still on its way is finished before the block. In real time it arrives
+    // asynchronously, and the audio thread never waits for it.
+    if (isNonRealtime())
+        finishReloadBeforeBlock();
 
     const int chunk = juce::jmin (limit, preparedBlockSize);
     const int n = buffer.getNumSamples();

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <atomic>
+#include <optional>
 
 /** Tolvane's audio processor: buses, lifecycle, chunking of host blocks, the bypass path and the
     plug-in state. The signal road itself lives in engine/.
@@ -105,7 +106,11 @@ public:
     std::atomic<float> inputPeak { 0.0f };
     std::atomic<float> outputPeak { 0.0f };
     std::atomic<bool> tailDirty { false };
-    std::array<MicChannel, kNumMics> mics;
+    /** The one background thread that builds the convolution engines of this instance: declared
+        before the convolutions, which queue their work on it. */
+    tolvane::ConvolutionLoader convolutionLoader;
+    std::array<MicChannel, kNumMics> mics { { MicChannel (convolutionLoader), MicChannel (convolutionLoader),
+                                              MicChannel (convolutionLoader), MicChannel (convolutionLoader) } };
     std::array<IRSlot, kNumMics> irSlots;
     std::atomic<bool> irDirty { true };
     juce::CriticalSection processorLock;
@@ -122,7 +127,7 @@ public:
     float duckEnvelope[2] { 0.0f, 0.0f };
     float duckAttackCoef = 0.0f;
     float duckReleaseCoef = 0.0f;
-    TailEngine tailEngine;
+    TailEngine tailEngine { convolutionLoader };
     juce::AudioBuffer<float> freezeBuffer;
     int freezeWritePos = 0;
     int freezeReadPos = 0;
@@ -151,6 +156,43 @@ private:
         `reloadRequested`, which `reloadPoller` hands on from the message thread, because posting a
         message takes the message queue's lock and makes a system call. */
     void requestReload();
+
+    /** Under processorLock: rebuilds what the dirty flags ask for and hands the results to the
+        convolutions. A response whose inputs have not changed since it was built is kept. */
+    void reloadDirtyResponses();
+    void reloadMicResponses();
+    void reloadTailProgram();
+
+    /** An offline render, before each block: a response change still on its way (a parameter
+        change whose reload has not run, a response not yet collected or not yet built) is finished
+        now, so that it reaches the block it belongs to whatever the machine's load. */
+    void finishReloadBeforeBlock();
+
+    /** What the four shaped microphone responses were built from, and what the tail program was. */
+    struct MicResponseKey
+    {
+        double hostRate;
+        float size, reverse, attack, decay;
+        bool operator== (const MicResponseKey& o) const
+        {
+            return hostRate == o.hostRate && size == o.size && reverse == o.reverse && attack == o.attack && decay == o.decay;
+        }
+    };
+
+    struct TailResponseKey
+    {
+        double hostRate;
+        int tailType;
+        float decay;
+        bool operator== (const TailResponseKey& o) const
+        {
+            return hostRate == o.hostRate && tailType == o.tailType && decay == o.decay;
+        }
+    };
+
+    // What the convolutions hold (handed over, collected or not); under processorLock.
+    std::optional<MicResponseKey> micResponsesHeld;
+    std::optional<TailResponseKey> tailProgramHeld;
 
     struct ReloadPoller : juce::Timer
     {

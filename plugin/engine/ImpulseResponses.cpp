@@ -164,38 +164,91 @@ void TolvaneProcessor::handleAsyncUpdate()
 {
     const juce::ScopedLock lock (processorLock);
 
-    if (irDirty.exchange (false))
-        for (int slot = 0; slot < kNumMics; ++slot)
-            rebuildImpulseResponseForSlot (slot);
+    // Before the first preparation there is no rate to build for; the preparation builds from
+    // whatever the parameters hold by then.
+    if (preparedBlockSize == 0)
+    {
+        irDirty.store (false);
+        tailDirty.store (false);
+        return;
+    }
 
-    if (! tailDirty.exchange (false))
+    reloadDirtyResponses();
+}
+
+void TolvaneProcessor::reloadDirtyResponses()
+{
+    if (irDirty.exchange (false))
+        reloadMicResponses();
+
+    if (tailDirty.exchange (false))
+        reloadTailProgram();
+}
+
+void TolvaneProcessor::reloadMicResponses()
+{
+    const MicResponseKey key { currentSampleRate, rawValue (apvts, "size"), rawValue (apvts, "reverse"),
+                               rawValue (apvts, "attack"), rawValue (apvts, "decay") };
+    if (micResponsesHeld == key)
         return;
 
+    for (int slot = 0; slot < kNumMics; ++slot)
+        rebuildImpulseResponseForSlot (slot);
+
+    micResponsesHeld = key;
+}
+
+void TolvaneProcessor::reloadTailProgram()
+{
     const int tailType = (int) rawValue (apvts, "tailType");
 
     if (tailType < 2)
     {
         // Off or algorithmic: the convolution keeps its last program but the tail stage ignores it.
+        // A program built for another rate is not worth keeping; silence takes its place.
         tailEngine.tailLoaded.store (false);
         tailEngine.loadedTailType.store (tailType);
+        if (tailProgramHeld.has_value() && tailProgramHeld->hostRate != currentSampleRate)
+        {
+            tailEngine.convolution.loadSilence();
+            tailProgramHeld.reset();
+        }
         return;
     }
 
     if (tailType >= 2 + tolvane::kNumTailPrograms)
         return;
 
-    const auto& program = tolvane::kTailIRTable[(size_t) (tailType - 2)];
-    double fileRate = 0.0;
-    auto ir = tolvane::decodeWav (program.data, program.sizeInBytes, &fileRate);
+    // "decay" is read now, after the program was chosen; the envelope comes on top of the
+    // recorded decay.
+    const TailResponseKey key { currentSampleRate, tailType, rawValue (apvts, "decay") };
 
-    // A program that cannot be decoded leaves the tail as it was.
-    if (ir.getNumSamples() == 0)
-        return;
+    if (! (tailProgramHeld == key))
+    {
+        const auto& program = tolvane::kTailIRTable[(size_t) (tailType - 2)];
+        double fileRate = 0.0;
+        auto ir = tolvane::decodeWav (program.data, program.sizeInBytes, &fileRate);
 
-    // The envelope comes on top of the recorded decay; "decay" is read now, after decoding.
-    tolvane::applyDecayEnvelope (ir, fileRate, tolvane::tailDecaySeconds (rawValue (apvts, "decay")));
+        // A program that cannot be decoded leaves the tail as it was.
+        if (ir.getNumSamples() == 0)
+            return;
 
-    loadAtHostRate (tailEngine.convolution, std::move (ir), fileRate, currentSampleRate);
+        tolvane::applyDecayEnvelope (ir, fileRate, tolvane::tailDecaySeconds (key.decay));
+        loadAtHostRate (tailEngine.convolution, std::move (ir), fileRate, currentSampleRate);
+        tailProgramHeld = key;
+    }
+
     tailEngine.loadedTailType.store (tailType);
     tailEngine.tailLoaded.store (true);
+}
+
+void TolvaneProcessor::finishReloadBeforeBlock()
+{
+    const juce::ScopedLock lock (processorLock);
+
+    reloadDirtyResponses();
+
+    for (auto& mic : mics)
+        mic.convolution.finishLoading();
+    tailEngine.convolution.finishLoading();
 }

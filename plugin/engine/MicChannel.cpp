@@ -32,16 +32,13 @@ juce::dsp::AudioBlock<float> firstSamples (juce::AudioBuffer<float>& buffer, int
 }
 } // namespace
 
-MicChannel::MicChannel()
-    : convolution (juce::dsp::Convolution::NonUniform { 1024 })
+MicChannel::MicChannel (ConvolutionLoader& loader)
+    : convolution (juce::dsp::Convolution::NonUniform { 1024 }, loader)
 {
 }
 
 void MicChannel::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    convolution.prepare (spec);
-    convolution.reset();
-
     for (auto* f : { &hpfFilter, &bassFilter, &trebleFilter, &brightFilter })
         f->prepare (spec);
 

@@ -26,8 +26,11 @@ struct MicChannel
     using Filter = StereoFilter;
     using Smoothed = juce::LinearSmoothedValue<float>;
 
-    MicChannel();
+    /** The strip's convolution builds its engines on `loader`, which the instance's convolutions share. */
+    explicit MicChannel (ConvolutionLoader& loader);
 
+    /** Prepares everything but the convolution, which the processor prepares together with the
+        response it is to run. */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
     /** Runs one chunk of numSamples from `dry` (2 channels) through the strip and adds the result into

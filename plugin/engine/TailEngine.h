@@ -15,8 +15,9 @@ namespace tolvane
     ("tailType" 2..24), which program the convolution holds, and the work buffer. */
 struct TailEngine
 {
-    TailEngine()
-        : convolution (juce::dsp::Convolution::NonUniform { 1024 })
+    /** The program convolution builds its engines on `loader`, which the instance's convolutions share. */
+    explicit TailEngine (ConvolutionLoader& loader)
+        : convolution (juce::dsp::Convolution::NonUniform { 1024 }, loader)
     {
         reverb.setEnabled (true);
     }

@@ -30,6 +30,7 @@ protected:
     void SetUp() override
     {
         strip.prepare ({ kRate, (juce::uint32) kBlock, 2 });
+        strip.convolution.prepare ({ kRate, (juce::uint32) kBlock, 2 });
         ASSERT_TRUE (loadImpulseResponseAndWait (strip.convolution, unitImpulse(), kRate, kBlock));
     }
 
@@ -62,7 +63,8 @@ protected:
         return juce::Decibels::gainToDecibels (rms (output, 0, length / 2, length) / rms (input, 0, length / 2, length));
     }
 
-    tolvane::MicChannel strip;
+    tolvane::ConvolutionLoader loader;
+    tolvane::MicChannel strip { loader };
     StripParams params;
 };
 

@@ -138,9 +138,9 @@ TEST (ProcessorShell, PreparationSizesAndRamps)
         EXPECT_EQ (rampSteps (p.widthSmoothed), c.ramp20);
         EXPECT_EQ (rampSteps (p.freezeFade), c.ramp30);
         EXPECT_EQ (rampSteps (p.preDelaySamples), c.ramp50);
-        EXPECT_TRUE (p.irDirty.load());
-        EXPECT_TRUE (p.tailDirty.load());
-        p.cancelPendingUpdate();
+        // The responses were built in the preparation: nothing is left for a later update.
+        EXPECT_FALSE (p.irDirty.load() || p.tailDirty.load());
+        EXPECT_FALSE (p.isUpdatePending());
     }
 
     TolvaneProcessor p;

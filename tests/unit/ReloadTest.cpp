@@ -19,7 +19,6 @@ protected:
     void SetUp() override
     {
         p.prepareToPlay (kRate, kBlock);
-        p.handleUpdateNowIfNeeded();
     }
 
     void set (const char* id, float value)
@@ -46,28 +45,65 @@ protected:
 };
 } // namespace
 
-TEST_F (Reload, PrepareRebuildsEveryMicrophoneAndSetsBothFlags)
+TEST_F (Reload, PrepareBuildsEveryResponseBeforeItReturns)
 {
     for (int mic = 0; mic < 4; ++mic)
     {
         EXPECT_EQ (micLoads (mic), 1) << mic;
-        EXPECT_EQ (activeLength (p.mics[(size_t) mic].convolution), p.irSlots[(size_t) mic].ir.getNumSamples());
+        EXPECT_EQ (p.mics[(size_t) mic].convolution.getCurrentIRSize(), p.irSlots[(size_t) mic].ir.getNumSamples());
+        EXPECT_FALSE (p.mics[(size_t) mic].convolution.hasParkedImpulseResponse());
     }
     EXPECT_FALSE (p.irDirty.load());
     EXPECT_FALSE (p.tailDirty.load());
+    EXPECT_FALSE (p.isUpdatePending());
 
     // "tailType" is "Off" by default: no program is loaded and the tail stage knows it.
     EXPECT_EQ (tailLoads(), 0);
     EXPECT_FALSE (p.tailEngine.tailLoaded.load());
     EXPECT_EQ (p.tailEngine.loadedTailType.load(), 0);
+}
 
-    // A new preparation marks both halves dirty again and asks for the update.
-    p.prepareToPlay (kRate, kBlock);
-    EXPECT_TRUE (p.irDirty.load());
-    EXPECT_TRUE (p.tailDirty.load());
-    EXPECT_EQ (p.tailEngine.loadedTailType.load(), -1);
+// A new activation that changes nothing a response depends on keeps what the convolutions hold;
+// a new rate rebuilds the responses for it, and a new block size only rebuilds the engines.
+TEST_F (Reload, ActivationsRebuildOnlyWhatTheRateOrTheParametersChanged)
+{
+    set ("tailType", 17.0f);
     p.handleUpdateNowIfNeeded();
-    EXPECT_EQ (micLoads(), 2);
+    ASSERT_EQ (tailLoads(), 1);
+
+    struct Step { const char* label; double rate; int block; int newMicLoads, newTailLoads; int expectedLength; };
+    const Step steps[] = {
+        { "same rate and size", kRate, kBlock, 0, 0, 83083 },
+        { "another block size", kRate, 256, 0, 0, 83083 },
+        { "another rate", 96000.0, 256, 1, 1, 166166 },
+        { "back to the first", kRate, kBlock, 1, 1, 83083 },
+    };
+
+    for (const auto& step : steps)
+    {
+        const int micsBefore = micLoads(), tailBefore = tailLoads();
+        p.releaseResources();
+        p.prepareToPlay (step.rate, step.block);
+
+        EXPECT_EQ (micLoads() - micsBefore, step.newMicLoads) << step.label;
+        EXPECT_EQ (tailLoads() - tailBefore, step.newTailLoads) << step.label;
+        EXPECT_EQ (p.mics[0].convolution.getCurrentIRSize(), step.expectedLength) << step.label;
+        EXPECT_TRUE (p.tailEngine.tailLoaded.load()) << step.label;
+        EXPECT_EQ (p.tailEngine.loadedTailType.load(), 17) << step.label;
+        EXPECT_FALSE (p.isUpdatePending()) << step.label;
+    }
+
+    // A shaping parameter changed while the host had the processor inactive: the next activation
+    // builds it, and the tail program it does not shape stays.
+    p.releaseResources();
+    set ("size", 70.0f);
+    const int micsBefore = micLoads(), tailBefore = tailLoads();
+    p.prepareToPlay (kRate, kBlock);
+    EXPECT_EQ (micLoads() - micsBefore, 1);
+    EXPECT_EQ (tailLoads() - tailBefore, 0);
+    EXPECT_FALSE (p.irDirty.load());
+    p.handleUpdateNowIfNeeded();
+    EXPECT_EQ (micLoads() - micsBefore, 1) << "the update the change asked for finds nothing left to do";
 }
 
 TEST_F (Reload, EachParameterMarksOnlyWhatItShapes)
@@ -167,11 +203,18 @@ TEST_F (Reload, ProgramToOffAndBack)
     EXPECT_FALSE (p.tailEngine.tailLoaded.load());
     EXPECT_EQ (p.tailEngine.loadedTailType.load(), 0);
 
+    // The convolution still holds the program with the same envelope: it plays again at once.
     set ("tailType", 17.0f);
     p.handleUpdateNowIfNeeded();
-    EXPECT_EQ (tailLoads(), 2);
+    EXPECT_EQ (tailLoads(), 1);
     EXPECT_TRUE (p.tailEngine.tailLoaded.load());
     EXPECT_EQ (p.tailEngine.loadedTailType.load(), 17);
+
+    // Another program is decoded and loaded.
+    set ("tailType", 5.0f);
+    p.handleUpdateNowIfNeeded();
+    EXPECT_EQ (tailLoads(), 2);
+    EXPECT_EQ (p.tailEngine.loadedTailType.load(), 5);
 
     // "decay" with a program selected reloads the program as well as the microphones.
     const int micsBefore = micLoads();
