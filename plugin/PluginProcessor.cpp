@@ -94,6 +94,7 @@ void TolvaneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     for (auto* ramp : { &dryGainSmoothed, &wetGainSmoothed, &outputGainSmoothed, &widthSmoothed })
         ramp->reset (sampleRate, 0.02);
     preDelaySamples.reset (sampleRate, 0.05);
+    startRampsAtPresentValues();
 
     // The time constants are formed in double precision, then exponentiated in single precision.
     duckAttackCoef = 1.0f - std::exp (-1.0f / (float) (0.01 * sampleRate));
@@ -113,6 +114,8 @@ void TolvaneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     sizeScratch (mixBus, preparedBlockSize);
     sizeScratch (duckKeyBuffer, preparedBlockSize);
 
+    // The reverb's own ramps start at the settings they are given before it prepares.
+    tailEngine.reverb.setParameters (TailEngine::reverbParameters (globalParams));
     tailEngine.reverb.prepare (spec);
     tailEngine.reverb.reset();
     sizeScratch (tailEngine.buffer, preparedBlockSize);
@@ -135,6 +138,22 @@ void TolvaneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     for (auto& mic : mics)
         mic.convolution.prepare (spec);
     tailEngine.convolution.prepare (spec);
+}
+
+void TolvaneProcessor::startRampsAtPresentValues()
+{
+    // An activation starts where the parameters stand, so that the first block of a new instance
+    // (or of a session restored before its first activation) sounds as every later one does,
+    // instead of sweeping from the values the processor was built with: the pre-delay alone would
+    // glide from 0 to 24 ms over the first 50 ms.
+    preDelaySamples.setCurrentAndTargetValue (preDelayTarget());
+    widthSmoothed.setCurrentAndTargetValue (widthTarget());
+    setOutputRampTargets();
+    for (auto* ramp : { &dryGainSmoothed, &wetGainSmoothed, &outputGainSmoothed })
+        ramp->setCurrentAndTargetValue (ramp->getTargetValue());
+
+    for (int k = 0; k < kNumMics; ++k)
+        mics[(size_t) k].startRampsAt (micParams[(size_t) k]);
 }
 
 void TolvaneProcessor::releaseResources()

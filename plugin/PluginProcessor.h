@@ -204,6 +204,12 @@ private:
     std::atomic<bool> reloadRequested { false };
     ReloadPoller reloadPoller { *this }; // last: stops before anything it hands requests to goes
 
+    /** Sets every parameter ramp to the value its parameter asks for, without ramping. */
+    void startRampsAtPresentValues();
+    float preDelayTarget() const;
+    float widthTarget() const;
+    void setOutputRampTargets();
+
     // The stages of processChunk, in road order (engine/ProcessChunk.cpp and the files it names).
     bool processInput (juce::AudioBuffer<float>& chunk, int numIn, int numOut, int numSamples);
     void processStrips (int numSamples);

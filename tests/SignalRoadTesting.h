@@ -129,7 +129,8 @@ struct Harness
     void setMic (int mic, const char* suffix, float value) { set (TolvaneProcessor::paramID (mic, suffix), value); }
 
     /** Only microphone `mic` heard, with a transparent master: no pre-delay, EQ, modulation or
-        drive, full width, fully wet. The mix bus then carries the strip's output as it is. */
+        drive, full width, fully wet, from a new activation. The mix bus then carries the strip's
+        output as it is. */
     void isolateMic (int mic)
     {
         for (int k = 0; k < TolvaneProcessor::kNumMics; ++k)
@@ -142,6 +143,10 @@ struct Harness
         set ("mod", 0.0f);
         set ("width", 100.0f);
         set ("drywet", 100.0f);
+
+        // A new activation starts every ramp at these settings, as a session saved with them would;
+        // the strips keep the responses they hold.
+        processor.prepareToPlay (rate, block);
     }
 
     /** Processes `buffer` (the host buffer's channels: main input, then sidechain) in place, in

@@ -11,6 +11,12 @@ namespace
 constexpr float kDryClip = 4.0f;
 } // namespace
 
+float TolvaneProcessor::preDelayTarget() const
+{
+    const double preDelayMs = tolvane::valueOf (globalParams.predelay);
+    return (float) (preDelayMs * 0.001 * currentSampleRate);
+}
+
 bool TolvaneProcessor::processInput (juce::AudioBuffer<float>& chunk, int numIn, int numOut, int numSamples)
 {
     const int numChannels = chunk.getNumChannels();
@@ -59,8 +65,7 @@ bool TolvaneProcessor::processInput (juce::AudioBuffer<float>& chunk, int numIn,
     tolvane::updatePeakMeter (inputPeak, inPeak);
 
     // Pre-delay: the length ramps over 50 ms, read back with linear interpolation.
-    const double preDelayMs = tolvane::valueOf (globalParams.predelay);
-    preDelaySamples.setTargetValue ((float) (preDelayMs * 0.001 * currentSampleRate));
+    preDelaySamples.setTargetValue (preDelayTarget());
 
     auto* dryL = dryBuffer.getWritePointer (0);
     auto* dryR = dryBuffer.getWritePointer (1);

@@ -58,6 +58,11 @@ void applyWidth (juce::AudioBuffer<float>& mix, int numSamples, juce::LinearSmoo
 }
 } // namespace
 
+float TolvaneProcessor::widthTarget() const
+{
+    return tolvane::valueOf (globalParams.width) / 100.0f;
+}
+
 void TolvaneProcessor::processMasterSection (int numSamples)
 {
     using tolvane::isOn;
@@ -123,6 +128,6 @@ void TolvaneProcessor::processMasterSection (int numSamples)
         }
     }
 
-    widthSmoothed.setTargetValue (valueOf (globalParams.width) / 100.0f);
+    widthSmoothed.setTargetValue (widthTarget());
     applyWidth (mixBus, n, widthSmoothed);
 }

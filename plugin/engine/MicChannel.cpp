@@ -83,7 +83,8 @@ void MicChannel::process (const MicParamPointers& params,
     for (int ch = 0; ch < 2; ++ch)
         buffer.copyFrom (ch, 0, dry, ch, 0, n);
 
-    const auto fold = foldToMono (params, n);
+    setRampTargets (params);
+    const auto fold = foldToMono (n);
     convolve (n);
 
     // A one-channel impulse response answers a folded input the same on both sides.
@@ -95,13 +96,31 @@ void MicChannel::process (const MicParamPointers& params,
     shelves (params, n, sampleRate);
     compress (params, n, sampleRate);
     saturate (params, n, sampleRate);
-    faderPanMetersAndSum (params, mixBus, n);
+    faderPanMetersAndSum (mixBus, n);
 }
 
-MicChannel::MonoFold MicChannel::foldToMono (const MicParamPointers& params, int numSamples)
+void MicChannel::setRampTargets (const MicParamPointers& params)
 {
-    const float target = isOn (params.mono) ? 1.0f : 0.0f;
-    monoSmoothed.setTargetValue (target);
+    monoSmoothed.setTargetValue (isOn (params.mono) ? 1.0f : 0.0f);
+    gainSmoothed.setTargetValue (gainFromDb (valueOf (params.gain), kStripFloorDb));
+
+    // Linear balance: the far side is turned down, the near side stays at unity (no pan-law dip).
+    const float pan = valueOf (params.pan);
+    faderSmoothed.setTargetValue (gainFromDb (valueOf (params.fader), kStripFloorDb));
+    panLSmoothed.setTargetValue (pan > 0.0f ? juce::jmax (0.0f, 1.0f - pan / 100.0f) : 1.0f);
+    panRSmoothed.setTargetValue (pan < 0.0f ? juce::jmax (0.0f, 1.0f + pan / 100.0f) : 1.0f);
+}
+
+void MicChannel::startRampsAt (const MicParamPointers& params)
+{
+    setRampTargets (params);
+    for (auto* s : { &monoSmoothed, &gainSmoothed, &faderSmoothed, &panLSmoothed, &panRSmoothed })
+        s->setCurrentAndTargetValue (s->getTargetValue());
+}
+
+MicChannel::MonoFold MicChannel::foldToMono (int numSamples)
+{
+    const float target = monoSmoothed.getTargetValue();
 
     MonoFold fold;
     fold.ramping = monoSmoothed.isSmoothing();
@@ -177,7 +196,6 @@ void MicChannel::highPass (const MicParamPointers& params, int numSamples, doubl
 void MicChannel::polarityAndGain (const MicParamPointers& params, int numSamples)
 {
     const float sign = isOn (params.polarity) ? -1.0f : 1.0f;
-    gainSmoothed.setTargetValue (gainFromDb (valueOf (params.gain), kStripFloorDb));
 
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getWritePointer (1);
@@ -365,14 +383,8 @@ void MicChannel::saturate (const MicParamPointers& params, int numSamples, doubl
     oversampler->processSamplesDown (block);
 }
 
-void MicChannel::faderPanMetersAndSum (const MicParamPointers& params, juce::AudioBuffer<float>& mixBus, int numSamples)
+void MicChannel::faderPanMetersAndSum (juce::AudioBuffer<float>& mixBus, int numSamples)
 {
-    // Linear balance: the far side is turned down, the near side stays at unity (no pan-law dip).
-    const float pan = valueOf (params.pan);
-    faderSmoothed.setTargetValue (gainFromDb (valueOf (params.fader), kStripFloorDb));
-    panLSmoothed.setTargetValue (pan > 0.0f ? juce::jmax (0.0f, 1.0f - pan / 100.0f) : 1.0f);
-    panRSmoothed.setTargetValue (pan < 0.0f ? juce::jmax (0.0f, 1.0f + pan / 100.0f) : 1.0f);
-
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getWritePointer (1);
 

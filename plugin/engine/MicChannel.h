@@ -50,6 +50,11 @@ struct MicChannel
         return drivePercent > 0.01f && mixPercent > 0.01f;
     }
 
+    /** Puts the ramps of the fold, gain, fader and pan at the values `params` ask for, without a
+        ramp: an activation starts where the parameters stand, as the strip would be after playing
+        for a while. */
+    void startRampsAt (const MicParamPointers& params);
+
     /** The reset that releaseResources applies: convolution, oversampler, saturation memories,
         compressor and meters. */
     void resetForRelease();
@@ -87,7 +92,8 @@ private:
         float startAmount = 0.0f, endAmount = 0.0f;
     };
 
-    MonoFold foldToMono (const MicParamPointers& params, int numSamples);
+    void setRampTargets (const MicParamPointers& params);
+    MonoFold foldToMono (int numSamples);
     void convolve (int numSamples);
     void rightFollowsLeft (const MonoFold& fold, int numSamples);
     void highPass (const MicParamPointers& params, int numSamples, double sampleRate);
@@ -96,7 +102,7 @@ private:
     void compress (const MicParamPointers& params, int numSamples, double sampleRate);
     void saturate (const MicParamPointers& params, int numSamples, double sampleRate);
     void resetSaturationMemories();
-    void faderPanMetersAndSum (const MicParamPointers& params, juce::AudioBuffer<float>& mixBus, int numSamples);
+    void faderPanMetersAndSum (juce::AudioBuffer<float>& mixBus, int numSamples);
 };
 
 } // namespace tolvane

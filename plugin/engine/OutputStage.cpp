@@ -13,6 +13,14 @@ namespace
 constexpr float kMaxDuckDb = 18.0f; // "duck" 100
 } // namespace
 
+void TolvaneProcessor::setOutputRampTargets()
+{
+    const float drywet = tolvane::valueOf (globalParams.drywet);
+    dryGainSmoothed.setTargetValue ((100.0f - drywet) / 100.0f);
+    wetGainSmoothed.setTargetValue (drywet / 100.0f);
+    outputGainSmoothed.setTargetValue (tolvane::gainFromDb (tolvane::valueOf (globalParams.output)));
+}
+
 void TolvaneProcessor::processOutput (juce::AudioBuffer<float>& chunk, bool keyFromSidechain, int numSamples)
 {
     using tolvane::valueOf;
@@ -27,10 +35,7 @@ void TolvaneProcessor::processOutput (juce::AudioBuffer<float>& chunk, bool keyF
     const bool ducking = duck > 0.01f;
     const float duckDb = duck / 100.0f * kMaxDuckDb;
 
-    const float drywet = valueOf (globalParams.drywet);
-    dryGainSmoothed.setTargetValue ((100.0f - drywet) / 100.0f);
-    wetGainSmoothed.setTargetValue (drywet / 100.0f);
-    outputGainSmoothed.setTargetValue (tolvane::gainFromDb (valueOf (globalParams.output)));
+    setOutputRampTargets();
 
     auto* outL = chunk.getWritePointer (0);
     auto* outR = chunk.getWritePointer (1);

@@ -8,6 +8,18 @@ namespace
 constexpr float kProgramGain = 3.981072f; // +12 dB: the programs' impulse responses are quiet
 } // namespace
 
+juce::dsp::Reverb::Parameters TailEngine::reverbParameters (const GlobalParamPointers& params)
+{
+    juce::dsp::Reverb::Parameters reverbParams;
+    reverbParams.roomSize = valueOf (params.decay) * 0.75f / 100.0f + 0.2f;
+    reverbParams.damping = juce::jlimit (0.0f, 1.0f, valueOf (params.tailDamping) * 0.01f);
+    reverbParams.wetLevel = 1.0f;
+    reverbParams.dryLevel = 0.0f;
+    reverbParams.width = 1.0f;
+    reverbParams.freezeMode = 0.0f;
+    return reverbParams;
+}
+
 void TailEngine::process (juce::AudioBuffer<float>& mix, int numSamples, const GlobalParamPointers& params)
 {
     const int tailType = (int) valueOf (params.tailType);
@@ -25,14 +37,7 @@ void TailEngine::process (juce::AudioBuffer<float>& mix, int numSamples, const G
 
     if (tailType == 1)
     {
-        juce::dsp::Reverb::Parameters reverbParams;
-        reverbParams.roomSize = valueOf (params.decay) * 0.75f / 100.0f + 0.2f;
-        reverbParams.damping = juce::jlimit (0.0f, 1.0f, valueOf (params.tailDamping) * 0.01f);
-        reverbParams.wetLevel = 1.0f;
-        reverbParams.dryLevel = 0.0f;
-        reverbParams.width = 1.0f;
-        reverbParams.freezeMode = 0.0f;
-        reverb.setParameters (reverbParams);
+        reverb.setParameters (reverbParameters (params));
 
         if (n > 0)
             reverb.process (context);

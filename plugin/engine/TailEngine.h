@@ -26,6 +26,9 @@ struct TailEngine
         that is chosen but not (yet) the loaded one gives a silent tail. Audio thread; no allocation. */
     void process (juce::AudioBuffer<float>& mix, int numSamples, const GlobalParamPointers& params);
 
+    /** The algorithmic reverb's settings for the present parameter values. */
+    static juce::dsp::Reverb::Parameters reverbParameters (const GlobalParamPointers& params);
+
     juce::dsp::Reverb reverb;
     ReloadableConvolution convolution; // reloaded from the message thread, collected in process()
     std::atomic<int> loadedTailType { -1 };

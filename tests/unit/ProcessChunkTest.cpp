@@ -297,7 +297,7 @@ TEST (SignalRoad, SidechainKeyIsTakenBeforeAMonoInputOverwritesItsChannel)
 TEST (SignalRoad, AnEmptyChunkOnlyLetsTheMetersFall)
 {
     Harness h;
-    auto buffer = noise (2, kBlock, 17);
+    auto buffer = noise (2, 4 * kBlock, 17); // longer than the default 24 ms pre-delay before the strips
     h.run (buffer);
 
     auto& p = h.processor;

@@ -7,10 +7,9 @@ using namespace testing_road;
 
 namespace
 {
-/** A transparent road, fully wet, with the given tail. */
+/** A transparent road (see Harness::isolateMic), fully wet, with the given tail. */
 juce::AudioBuffer<float> renderTail (Harness& h, int tailType, float tailMix, const juce::AudioBuffer<float>& input)
 {
-    h.isolateMic (1);
     h.set ("tailType", (float) tailType);
     h.set ("tailMix", tailMix);
     h.settle (2 * kBlock);
@@ -33,6 +32,7 @@ juce::AudioBuffer<float> quietSine (int numSamples)
 TEST (Tail, AlgorithmicAtFullMixReplacesTheMasterByTheReverb)
 {
     Harness h;
+    h.isolateMic (1);
     const auto out = renderTail (h, 1, 100.0f, clickAtStart ((int) kRate));
 
     EXPECT_LT (std::abs (out.getSample (0, 0)), 1.0e-4f) << "no direct sound";
@@ -42,6 +42,7 @@ TEST (Tail, AlgorithmicAtFullMixReplacesTheMasterByTheReverb)
 TEST (Tail, OffIgnoresTailMix)
 {
     Harness h;
+    h.isolateMic (1);
     const auto input = quietSine (2 * kBlock);
     const auto out = renderTail (h, 0, 100.0f, input);
 
@@ -59,6 +60,7 @@ TEST (Tail, AProgramIsSilentUntilItIsTheLoadedOne)
     for (const auto& c : cases)
     {
         Harness h;
+        h.isolateMic (1);
         h.processor.tailEngine.tailLoaded = c.loaded >= 0;
         h.processor.tailEngine.loadedTailType = c.loaded;
         const auto out = renderTail (h, 5, c.tailMix, input);
@@ -71,6 +73,7 @@ TEST (Tail, AProgramIsSilentUntilItIsTheLoadedOne)
 TEST (Tail, TheLoadedProgramIsHeardTwelveDecibelsUp)
 {
     Harness h;
+    h.isolateMic (1);
     auto& tail = h.processor.tailEngine;
 
     juce::AudioBuffer<float> ir (2, 1);
