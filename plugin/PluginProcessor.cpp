@@ -49,6 +49,9 @@ TolvaneProcessor::TolvaneProcessor()
 
     cacheParameterPointers();
 
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        messageThread.store (juce::Thread::getCurrentThreadId());
+
     // 25 ms: a reload asked for by host automation starts within a fraction of a second.
     reloadPoller.startTimer (25);
 }

@@ -154,7 +154,8 @@ private:
     /** Asks for the impulse-response reload. On the message thread the request goes straight to the
         asynchronous updater; any other thread (the audio thread, for host automation) only raises
         `reloadRequested`, which `reloadPoller` hands on from the message thread, because posting a
-        message takes the message queue's lock and makes a system call. */
+        message takes the message queue's lock and makes a system call. The check itself takes no
+        lock. */
     void requestReload();
 
     /** Under processorLock: rebuilds what the dirty flags ask for and hands the results to the
@@ -202,6 +203,9 @@ private:
     };
 
     std::atomic<bool> reloadRequested { false };
+    /** The message thread, once known (at construction when that runs on it, else from the first
+        timer tick); until then every request goes through `reloadRequested`. */
+    std::atomic<juce::Thread::ThreadID> messageThread { nullptr };
     ReloadPoller reloadPoller { *this }; // last: stops before anything it hands requests to goes
 
     /** Sets every parameter ramp to the value its parameter asks for, without ramping. */

@@ -146,7 +146,9 @@ void TolvaneProcessor::parameterChanged (const juce::String& parameterID, float)
 
 void TolvaneProcessor::requestReload()
 {
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    // Which thread this is, compared with the message thread's ID kept here: the framework's own
+    // question takes a lock, and this runs on the audio thread for every automated change.
+    if (juce::Thread::getCurrentThreadId() == messageThread.load (std::memory_order_acquire))
         triggerAsyncUpdate();
     else
         reloadRequested.store (true);
@@ -154,6 +156,8 @@ void TolvaneProcessor::requestReload()
 
 void TolvaneProcessor::ReloadPoller::timerCallback()
 {
+    owner.messageThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_release);
+
     if (owner.reloadRequested.exchange (false))
         owner.triggerAsyncUpdate();
 }

@@ -12,6 +12,9 @@
 #include <malloc.h>
 #include <pthread.h>
 
+#include <atomic>
+#include <thread>
+
 #if defined(__has_feature)
  #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
   #define TOLVANE_OWN_ALLOCATOR_HOOKS 0
@@ -223,6 +226,71 @@ TEST (RealtimeSafety, HeavySettingsWithFreezeCyclingAllocateNothingAndTakeNoLock
             h.set (TolvaneProcessor::paramID (block % 4, "bass"), (float) (block % 24 - 12));
     });
 
+    EXPECT_EQ (h.totalAllocations, 0);
+    EXPECT_EQ (h.totalLocks, 0);
+}
+
+// Reloads while the audio runs: automation of the shaping parameters and the tail program arrives
+// on the audio thread, the message thread rebuilds the responses, and they reach the audio thread
+// (collected, handed to the loader, swapped in with a cross-fade) without an allocation or a lock
+// there.
+TEST (RealtimeSafety, ReloadsDuringPlaybackAllocateNothingAndTakeNoLockOnTheAudioThread)
+{
+    if (! kHooksInstalled)
+        GTEST_SKIP() << "the sanitizer owns the allocator";
+    RealtimeHarness h;
+    for (int k = 0; k < TolvaneProcessor::kNumMics; ++k)
+        h.set (TolvaneProcessor::paramID (k, "mute"), 0.0f);
+
+    auto& p = h.processor;
+    const int micLoadsBefore = p.mics[0].convolution.getNumLoadsRequested();
+    const int tailLoadsBefore = p.tailEngine.convolution.getNumLoadsRequested();
+    auto* size = p.apvts.getParameter ("size");
+    auto* tailType = p.apvts.getParameter ("tailType");
+    const juce::String sizeId ("size"), tailTypeId ("tailType");
+    constexpr int kChanges = 4, kBlocksPerChange = 60;
+    std::atomic<bool> done { false };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, kBlock);
+        juce::MidiBuffer midi;
+        for (int b = 0; b < kChanges * kBlocksPerChange; ++b)
+        {
+            buffer.clear();
+            buffer.setSample (0, 0, 0.5f);
+            // The framework's own automation path locks its listener lists; what is watched is the
+            // processor's part: its listener and the block.
+            const bool change = b % kBlocksPerChange == 0;
+            if (change)
+            {
+                size->setValueNotifyingHost (size->convertTo0to1 ((float) (20 + b / 6)));
+                tailType->setValueNotifyingHost (tailType->convertTo0to1 ((float) (2 + b / kBlocksPerChange)));
+            }
+            {
+                const AudioThreadWatch watch;
+                if (change)
+                {
+                    p.parameterChanged (sizeId, 0.0f);
+                    p.parameterChanged (tailTypeId, 0.0f);
+                }
+                p.processBlock (buffer, midi);
+                h.totalAllocations += allocations;
+                h.totalLocks += locks;
+            }
+            // Paced, so that each reload has time to arrive before the next change.
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+        done = true;
+    });
+
+    while (! done.load())
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+    audio.join();
+
+    EXPECT_EQ (p.mics[0].convolution.getNumLoadsRequested() - micLoadsBefore, kChanges);
+    EXPECT_EQ (p.tailEngine.convolution.getNumLoadsRequested() - tailLoadsBefore, kChanges);
+    EXPECT_FALSE (p.mics[0].convolution.hasParkedImpulseResponse());
     EXPECT_EQ (h.totalAllocations, 0);
     EXPECT_EQ (h.totalLocks, 0);
 }
