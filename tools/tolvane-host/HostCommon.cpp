@@ -1,7 +1,10 @@
 #include "HostCommon.h"
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 namespace host
 {
@@ -226,7 +229,7 @@ juce::AudioBuffer<float> renderSettled (juce::AudioPluginInstance& plugin, const
 
 juce::AudioBuffer<float> render (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
                                  const juce::AudioBuffer<float>& sidechain, int blockSize, double sampleRate,
-                                 double tailSeconds, double* processingSeconds)
+                                 double tailSeconds, double* processingSeconds, Pace pace, const BetweenBlocks& betweenBlocks)
 {
     const int mainIn = plugin.getChannelCountOfBus (true, 0);
     const int sideIn = plugin.getBusCount (true) > 1 ? plugin.getChannelCountOfBus (true, 1) : 0;
@@ -236,6 +239,7 @@ juce::AudioBuffer<float> render (juce::AudioPluginInstance& plugin, const juce::
     juce::AudioBuffer<float> output (2, length);
     juce::AudioBuffer<float> block (totalChannels, blockSize);
     juce::MidiBuffer midi;
+    const auto started = std::chrono::steady_clock::now();
     double processingMs = 0.0;
 
     const auto copyIn = [] (juce::AudioBuffer<float>& dest, int destChannel, const juce::AudioBuffer<float>& src,
@@ -257,16 +261,48 @@ juce::AudioBuffer<float> render (juce::AudioPluginInstance& plugin, const juce::
         for (int ch = 0; ch < sideIn; ++ch)
             copyIn (block, mainIn + ch, sidechain, ch, start, n);
 
+        if (betweenBlocks)
+            betweenBlocks (start);
+
         const auto before = juce::Time::getMillisecondCounterHiRes();
         plugin.processBlock (block, midi);
         processingMs += juce::Time::getMillisecondCounterHiRes() - before;
 
         for (int ch = 0; ch < 2; ++ch)
             output.copyFrom (ch, start, block, ch, 0, n);
+
+        // A live audio thread asks for the next block when the audio before it has played.
+        if (pace == Pace::realTime)
+            std::this_thread::sleep_until (started + std::chrono::microseconds ((juce::int64) ((start + n) * 1.0e6 / sampleRate)));
     }
 
     if (processingSeconds != nullptr)
         *processingSeconds = processingMs / 1000.0;
+    return output;
+}
+
+juce::AudioBuffer<float> renderOnThread (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
+                                         const juce::AudioBuffer<float>& sidechain, int blockSize, double sampleRate,
+                                         double tailSeconds, Pace pace, const BetweenBlocks& betweenBlocks,
+                                         double* processingSeconds)
+{
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    jassert (messageManager != nullptr && messageManager->isThisTheMessageThread());
+
+    juce::AudioBuffer<float> output;
+    std::atomic<bool> done { false };
+    std::thread renderer ([&]
+                          {
+                              output = render (plugin, input, sidechain, blockSize, sampleRate, tailSeconds,
+                                               processingSeconds, pace, betweenBlocks);
+                              done = true;
+                          });
+
+    // The host's UI thread meanwhile: timers, the parameter hand-over to the edit controller and,
+    // with the editor open, the plug-in's own messages.
+    while (! done.load())
+        messageManager->runDispatchLoopUntil (5);
+    renderer.join();
     return output;
 }
 

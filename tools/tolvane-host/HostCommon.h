@@ -3,6 +3,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -56,13 +57,33 @@ juce::AudioBuffer<float> renderSettled (juce::AudioPluginInstance& plugin, const
                                         int preparedBlockSize, int hostBlock, double tailSeconds, juce::String& error,
                                         double* renderSeconds = nullptr);
 
+/** How the blocks of a render reach the plug-in. */
+enum class Pace
+{
+    asFastAsPossible, // an offline bounce, or a test that only wants the output
+    realTime,         // a live audio thread: each block is due when the audio before it has played
+};
+
+/** Called on the rendering thread before each block with the block's first sample: what reaches a
+    plug-in between blocks, such as automation. */
+using BetweenBlocks = std::function<void (int firstSample)>;
+
 /** Runs `input` through the plug-in's main input (and `sidechain`, when it has channels, through the
     sidechain bus) in host blocks of `blockSize` on the calling thread; returns the stereo output with
     `tailSeconds` of extra output after the input ends. `processingSeconds`, when given, receives the
     time spent inside the plug-in's processing. */
 juce::AudioBuffer<float> render (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
                                  const juce::AudioBuffer<float>& sidechain, int blockSize, double sampleRate,
-                                 double tailSeconds, double* processingSeconds = nullptr);
+                                 double tailSeconds, double* processingSeconds = nullptr,
+                                 Pace pace = Pace::asFastAsPossible, const BetweenBlocks& betweenBlocks = {});
+
+/** Renders as render() does on a thread of its own, as a host's audio thread or offline bounce runs,
+    while the calling thread, which must be the host's message thread, runs the message loop until the
+    render is done. */
+juce::AudioBuffer<float> renderOnThread (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
+                                         const juce::AudioBuffer<float>& sidechain, int blockSize, double sampleRate,
+                                         double tailSeconds, Pace pace, const BetweenBlocks& betweenBlocks = {},
+                                         double* processingSeconds = nullptr);
 
 /** Where two renders first differ and by how much at most, or an empty string when they are the
     same bit for bit. */

@@ -3,6 +3,11 @@
 //   tolvane-host info        BUNDLE
 //   tolvane-host render      BUNDLE --in IN.wav --out OUT.wav [options]
 //   tolvane-host demo        BUNDLE --out OUT.wav [options]
+//   tolvane-host save-state  BUNDLE --out SESSION [--set id=value ...]
+//   tolvane-host offline     BUNDLE --in IN.wav|--demo --out OUT.wav [--state SESSION] [--set id=value ...]
+//                            [--played SECONDS] [--automate id=value@SECONDS ...]   (see SessionRenders.cpp)
+//   tolvane-host live-check  BUNDLE --in IN.wav|--demo [--state SESSION] [--set id=value ...] [--reference SETTLED.wav]
+//                            [--window SECONDS] [--tolerance DB] [--floor DB] [--out LIVE.wav]
 //   tolvane-host conformance BUNDLE
 //   tolvane-host state-roundtrip BUNDLE
 //   tolvane-host patterns    BUNDLE [--only STEP ...]   (host call patterns; see HostPatterns.cpp)
@@ -13,7 +18,8 @@
 // --host-block N (the blocks actually delivered; may exceed --block), --sidechain KEY.wav,
 // --tail SECONDS (extra output after the input), --length SECONDS (demo only). render and demo render
 // from the first block after the preparation and check the render with a second activation, which
-// must give the same output bit for bit.
+// must give the same output bit for bit. offline and live-check take --rate, --block, --tail and
+// --length (with --demo) too.
 // Output is a 32-bit float WAV; the real-time factor of the render is printed.
 //
 // Exit code 0 on success, 1 on a failed check or an error (with a message on stderr).
@@ -148,7 +154,7 @@ int run (int argc, char* argv[])
 {
     const auto args = host::Args::parse (argc, argv);
     if (args.positional.size() < 2)
-        return fail ("usage: tolvane-host info|render|demo|conformance|state-roundtrip|patterns|ui-walk BUNDLE [options]");
+        return fail ("usage: tolvane-host info|render|demo|save-state|offline|live-check|conformance|state-roundtrip|patterns|ui-walk BUNDLE [options]");
 
     const auto command = args.positional[0];
     const auto bundle = juce::File::getCurrentWorkingDirectory().getChildFile (args.positional[1]);
@@ -174,6 +180,12 @@ int run (int argc, char* argv[])
         return host::commandPatterns (*plugin, args.positional[1], args);
     if (command == "ui-walk")
         return host::commandUiWalk (*plugin, args);
+    if (command == "save-state")
+        return host::commandSaveState (*plugin, args);
+    if (command == "offline")
+        return host::commandOffline (*plugin, args);
+    if (command == "live-check")
+        return host::commandLiveCheck (*plugin, args.positional[1], args);
 
     return fail ("unknown command " + command);
 }
