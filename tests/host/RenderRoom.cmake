@@ -10,7 +10,7 @@ if(NOT rc EQUAL 0)
 endif()
 
 function(render out)
-    execute_process(COMMAND "${HOST}" render "${BUNDLE}" --in "${click}" --out "${out}" --settle 0.5 ${ARGN}
+    execute_process(COMMAND "${HOST}" render "${BUNDLE}" --in "${click}" --out "${out}" ${ARGN}
                     RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
     if(NOT rc EQUAL 0)
         message(FATAL_ERROR "render ${out} failed: ${err}")

@@ -6,7 +6,7 @@ foreach(rate 44100 48000 96000)
     foreach(block 1 64 512 4096)
         add_test(NAME host.render.${rate}.${block}
                  COMMAND ${TOLVANE_TEST_HOST} demo ${TOLVANE_TEST_BUNDLE} --rate ${rate} --block ${block}
-                         --length 0.6 --tail 0.4 --settle 0.6 --set m0_mute=0 --set tailType=1
+                         --length 0.6 --tail 0.4 --set m0_mute=0 --set tailType=1
                          --out "${CMAKE_BINARY_DIR}/host-out/render-${rate}-${block}.wav")
         set_tests_properties(host.render.${rate}.${block} PROPERTIES TIMEOUT 300 LABELS host)
     endforeach()

@@ -75,7 +75,7 @@ int commandConformance (juce::AudioPluginInstance& plugin)
                       juce::String ("layout ") + c.what + (c.accepted ? " accepted" : " refused"));
 
     // Blocks longer than the announced size are split inside the plug-in; output stays finite.
-    prepareAndSettle (plugin, 48000.0, 512, 0.5);
+    activate (plugin, 48000.0, 512);
     juce::AudioBuffer<float> block (juce::jmax (2, plugin.getTotalNumInputChannels()), 1200);
     juce::Random random (7);
     juce::MidiBuffer midi;

@@ -1,8 +1,9 @@
 #include "HostCommon.h"
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
-#include <iostream>
 #include <thread>
 
 namespace host
@@ -165,111 +166,70 @@ bool setLayout (juce::AudioPluginInstance& plugin, int mainChannels, int sidecha
     return plugin.setBusesLayout (layout);
 }
 
-void pumpMessageLoop (double seconds)
+void activate (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize)
 {
-    const auto ms = juce::jmax (1, (int) std::lround (seconds * 1000.0));
-    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && mm->isThisTheMessageThread())
-        mm->runDispatchLoopUntil (ms);
-    else
-        std::this_thread::sleep_for (std::chrono::milliseconds (ms));
-}
-
-void prepareAndSettle (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize, double settleSeconds)
-{
-    // A host's prepareToPlay does nothing for an instance that is already active at this rate and
-    // size: release first, so that every call starts a new activation and the reload with it.
     plugin.releaseResources();
     plugin.setRateAndBufferSizeDetails (sampleRate, blockSize);
     plugin.prepareToPlay (sampleRate, blockSize);
-
-    // The preparation starts a reload: the plug-in's message thread rebuilds the impulse responses
-    // and parks them, the next block hands them to the convolutions, whose loader threads build
-    // the new engines, and the block after that swaps them in and cross-fades for 50 ms. Nothing
-    // of that shows in silence, so the silence that walks through it can neither tell when a step
-    // is done nor disturb the state the audio will meet. The waits run the host's message loop:
-    // with the editor open the plug-in's messages are dispatched from it, and a plain sleep here
-    // would hold the reload back for as long as it slept.
-    juce::AudioBuffer<float> silence (juce::jmax (2, plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()),
-                                      blockSize);
-    juce::MidiBuffer midi;
-    const auto processSilence = [&] (int numSamples)
-    {
-        for (int done = 0; done < numSamples; done += blockSize)
-        {
-            silence.clear();
-            plugin.processBlock (silence, midi);
-        }
-    };
-
-    pumpMessageLoop (settleSeconds * 0.5);
-    processSilence (blockSize);
-    pumpMessageLoop (settleSeconds * 0.5);
-    processSilence ((int) (0.25 * sampleRate));
 }
 
-namespace
-{
-bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+juce::String differenceBetween (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, double sampleRate)
 {
     if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
+        return "different sizes (" + juce::String (a.getNumChannels()) + " x " + juce::String (a.getNumSamples())
+               + " and " + juce::String (b.getNumChannels()) + " x " + juce::String (b.getNumSamples()) + ")";
+
+    int first = -1, firstChannel = 0;
+    float largest = 0.0f;
     for (int ch = 0; ch < a.getNumChannels(); ++ch)
-        if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-            return false;
-    return true;
+    {
+        const auto* x = a.getReadPointer (ch);
+        const auto* y = b.getReadPointer (ch);
+        if (std::memcmp (x, y, sizeof (float) * (size_t) a.getNumSamples()) == 0)
+            continue;
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            if (std::memcmp (x + i, y + i, sizeof (float)) != 0)
+            {
+                if (first < 0 || i < first)
+                {
+                    first = i;
+                    firstChannel = ch;
+                }
+                largest = juce::jmax (largest, std::abs (x[i] - y[i]));
+            }
+    }
+    if (first < 0)
+        return {};
+    return "first difference at sample " + juce::String (first) + " (" + juce::String (first / sampleRate, 3)
+           + " s) of channel " + juce::String (firstChannel) + ", largest " + juce::String (largest);
 }
-} // namespace
 
 juce::AudioBuffer<float> renderSettled (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
                                         const juce::AudioBuffer<float>& sidechain, double sampleRate,
-                                        int preparedBlockSize, int hostBlock, double tailSeconds,
-                                        double settleSeconds, juce::String& error, double* renderSeconds,
-                                        double timeoutSeconds)
+                                        int preparedBlockSize, int hostBlock, double tailSeconds, juce::String& error,
+                                        double* renderSeconds)
 {
-    // Nothing the plug-in shows a host tells when its reload has finished, and a probe signal
-    // would leave traces (tails, the modulation's phase, the freeze ring) in the state the render
-    // must start from. So the render is its own probe: a reload that lands late lands at a
-    // different block in every activation, the tail program comes in at a different moment, and
-    // the renders differ; two activations that agree bit for bit both met the settled state.
-    // Spreading each render over the time it waited keeps a late reload from slipping past the
-    // end of the render unseen; the wait doubles after each disagreement, so a reload that both
-    // agreeing activations missed would have had to take more than four times the first wait.
-    const auto started = juce::Time::getMillisecondCounterHiRes();
-    const auto elapsed = [&] { return (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0; };
+    // A host renders from the first block after prepareToPlay returns, so the render starts there
+    // too. Nothing the plug-in shows a host tells whether its impulse responses were ready by then,
+    // so a second activation is the proof: one that was not ready renders differently from another
+    // (the responses arrive at another block, or not at all), and two that were agree bit for bit.
+    activate (plugin, sampleRate, preparedBlockSize);
+    auto output = render (plugin, input, sidechain, hostBlock, sampleRate, tailSeconds, renderSeconds);
 
-    juce::AudioBuffer<float> previous;
-    double wait = juce::jmax (0.05, settleSeconds);
-    for (int attempt = 1;; ++attempt)
+    activate (plugin, sampleRate, preparedBlockSize);
+    const auto again = render (plugin, input, sidechain, hostBlock, sampleRate, tailSeconds);
+
+    if (const auto difference = differenceBetween (output, again, sampleRate); difference.isNotEmpty())
     {
-        prepareAndSettle (plugin, sampleRate, preparedBlockSize, wait);
-        double seconds = 0.0;
-        auto output = render (plugin, input, sidechain, hostBlock, sampleRate, tailSeconds, wait, &seconds);
-
-        if (attempt > 1 && sameBits (output, previous))
-        {
-            if (renderSeconds != nullptr)
-                *renderSeconds = seconds;
-            if (attempt > 2)
-                std::cerr << "tolvane-host: settled after " << attempt << " activations (" << juce::String (elapsed(), 1)
-                          << " s, last wait " << juce::String (wait, 2) << " s)" << std::endl;
-            return output;
-        }
-
-        if (elapsed() + 4.0 * wait > timeoutSeconds)
-        {
-            error = "the plug-in did not settle: " + juce::String (attempt)
-                    + " activations in a row rendered differently within " + juce::String (elapsed(), 1) + " s";
-            return {};
-        }
-
-        previous = std::move (output);
-        wait *= 2.0;
+        error = "a second activation rendered differently from the first: " + difference;
+        return {};
     }
+    return output;
 }
 
 juce::AudioBuffer<float> render (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
                                  const juce::AudioBuffer<float>& sidechain, int blockSize, double sampleRate,
-                                 double tailSeconds, double spreadSeconds, double* processingSeconds)
+                                 double tailSeconds, double* processingSeconds, Pace pace, const BetweenBlocks& betweenBlocks)
 {
     const int mainIn = plugin.getChannelCountOfBus (true, 0);
     const int sideIn = plugin.getBusCount (true) > 1 ? plugin.getChannelCountOfBus (true, 1) : 0;
@@ -279,7 +239,7 @@ juce::AudioBuffer<float> render (juce::AudioPluginInstance& plugin, const juce::
     juce::AudioBuffer<float> output (2, length);
     juce::AudioBuffer<float> block (totalChannels, blockSize);
     juce::MidiBuffer midi;
-    const auto started = juce::Time::getMillisecondCounterHiRes();
+    const auto started = std::chrono::steady_clock::now();
     double processingMs = 0.0;
 
     const auto copyIn = [] (juce::AudioBuffer<float>& dest, int destChannel, const juce::AudioBuffer<float>& src,
@@ -301,6 +261,9 @@ juce::AudioBuffer<float> render (juce::AudioPluginInstance& plugin, const juce::
         for (int ch = 0; ch < sideIn; ++ch)
             copyIn (block, mainIn + ch, sidechain, ch, start, n);
 
+        if (betweenBlocks)
+            betweenBlocks (start);
+
         const auto before = juce::Time::getMillisecondCounterHiRes();
         plugin.processBlock (block, midi);
         processingMs += juce::Time::getMillisecondCounterHiRes() - before;
@@ -308,17 +271,72 @@ juce::AudioBuffer<float> render (juce::AudioPluginInstance& plugin, const juce::
         for (int ch = 0; ch < 2; ++ch)
             output.copyFrom (ch, start, block, ch, 0, n);
 
-        if (spreadSeconds > 0.0)
-        {
-            const auto due = started + spreadSeconds * 1000.0 * (start + n) / length;
-            if (const auto ahead = due - juce::Time::getMillisecondCounterHiRes(); ahead >= 2.0)
-                pumpMessageLoop (ahead / 1000.0);
-        }
+        // A live audio thread asks for the next block when the audio before it has played.
+        if (pace == Pace::realTime)
+            std::this_thread::sleep_until (started + std::chrono::microseconds ((juce::int64) ((start + n) * 1.0e6 / sampleRate)));
     }
 
     if (processingSeconds != nullptr)
         *processingSeconds = processingMs / 1000.0;
     return output;
+}
+
+juce::AudioBuffer<float> renderOnThread (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
+                                         const juce::AudioBuffer<float>& sidechain, int blockSize, double sampleRate,
+                                         double tailSeconds, Pace pace, const BetweenBlocks& betweenBlocks,
+                                         double* processingSeconds)
+{
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    jassert (messageManager != nullptr && messageManager->isThisTheMessageThread());
+
+    juce::AudioBuffer<float> output;
+    std::atomic<bool> done { false };
+    std::thread renderer ([&]
+                          {
+                              output = render (plugin, input, sidechain, blockSize, sampleRate, tailSeconds,
+                                               processingSeconds, pace, betweenBlocks);
+                              done = true;
+                          });
+
+    // The host's UI thread meanwhile: timers, the parameter hand-over to the edit controller and,
+    // with the editor open, the plug-in's own messages.
+    while (! done.load())
+        messageManager->runDispatchLoopUntil (5);
+    renderer.join();
+    return output;
+}
+
+bool readInput (const Args& args, bool demo, juce::AudioBuffer<float>& input, double& sampleRate, juce::String& error)
+{
+    sampleRate = args.get ("rate", "48000").getDoubleValue();
+    if (demo)
+    {
+        input = synthesiseDrumGroove (sampleRate);
+        if (args.has ("length"))
+            input.setSize (input.getNumChannels(),
+                           juce::jlimit (1, input.getNumSamples(), (int) (args.get ("length").getDoubleValue() * sampleRate)),
+                           true);
+    }
+    else
+    {
+        if (! args.has ("in"))
+        {
+            error = "an input is needed: --in IN.wav";
+            return false;
+        }
+        double fileRate = 0.0;
+        if (! readWav (juce::File::getCurrentWorkingDirectory().getChildFile (args.get ("in")), input, fileRate, error))
+            return false;
+        if (! args.has ("rate"))
+            sampleRate = fileRate;
+    }
+
+    if (sampleRate < 8000.0 || sampleRate > 384000.0)
+    {
+        error = "sample rate out of range: " + juce::String (sampleRate);
+        return false;
+    }
+    return true;
 }
 
 bool readWav (const juce::File& file, juce::AudioBuffer<float>& buffer, double& sampleRate, juce::String& error)

@@ -3,6 +3,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -39,40 +40,58 @@ bool parseParameterValue (juce::AudioProcessorParameter& param, const juce::Stri
 /** Applies "id=value" settings (e.g. "decay=60", "m0_mute=0"; a display name may stand for the ID). */
 bool applySettings (juce::AudioPluginInstance& plugin, const juce::StringArray& settings, juce::String& error);
 
-/** Prepares the plug-in (releasing it first when it is active) and walks it with silence through the
-    impulse-response reload that every preparation starts: the reload on the plug-in's message
-    thread, the convolutions' loader threads, then the swap on the audio thread. The first block
-    comes `settleSeconds` / 2 after preparing, the rest of the silence another `settleSeconds` / 2
-    later. The host's message loop runs while it waits: with the editor open, the plug-in's
-    messages ride on it. */
-void prepareAndSettle (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize, double settleSeconds);
+/** Starts a new activation, as a host does: releases the plug-in when it is active (a host's
+    prepareToPlay does nothing for an instance that is already active at this rate and size), then
+    prepares it. On the message thread, as JUCE's VST3 hosting requires. */
+void activate (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize);
 
-/** Renders `input` as render() does, from an activation prepared by prepareAndSettle(), and proves
-    that the reload had finished before the audio began: the whole activation is repeated until two
-    in a row render the same output bit for bit, the wait doubling after every disagreement. Each
-    render is spread over as much time again as its wait, so a reload that lands late lands in the
-    middle of it, at a different block each time. `preparedBlockSize` is the size
-    announced to the plug-in, `hostBlock` the size of the blocks delivered. On success returns the
-    render; when no two activations in a row agree within `timeoutSeconds`, returns an empty buffer and says why in `error`. `renderSeconds`
-    receives the time the plug-in spent processing the render. */
+/** Renders `input` as render() does from a new activation, at once: no wait and no silence between
+    the preparation and the first block. The render is the settled sound only if the activation was
+    ready when it returned, so a second activation renders the same input again and must give the
+    same output bit for bit. `preparedBlockSize` is the size announced to the plug-in, `hostBlock`
+    the size of the blocks delivered. Returns the first render; when the second differs, returns an
+    empty buffer and says where in `error`. `renderSeconds` receives the time the plug-in spent
+    processing the first render. */
 juce::AudioBuffer<float> renderSettled (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
                                         const juce::AudioBuffer<float>& sidechain, double sampleRate,
-                                        int preparedBlockSize, int hostBlock, double tailSeconds,
-                                        double settleSeconds, juce::String& error, double* renderSeconds = nullptr,
-                                        double timeoutSeconds = 240.0);
+                                        int preparedBlockSize, int hostBlock, double tailSeconds, juce::String& error,
+                                        double* renderSeconds = nullptr);
 
-/** Runs the host's message loop for `seconds` when called on its thread, or sleeps. */
-void pumpMessageLoop (double seconds);
+/** How the blocks of a render reach the plug-in. */
+enum class Pace
+{
+    asFastAsPossible, // an offline bounce, or a test that only wants the output
+    realTime,         // a live audio thread: each block is due when the audio before it has played
+};
+
+/** Called on the rendering thread before each block with the block's first sample: what reaches a
+    plug-in between blocks, such as automation. */
+using BetweenBlocks = std::function<void (int firstSample)>;
 
 /** Runs `input` through the plug-in's main input (and `sidechain`, when it has channels, through the
-    sidechain bus) in host blocks of `blockSize`; returns the stereo output with `tailSeconds` of
-    extra output after the input ends. With `spreadSeconds` the blocks are spread over at least that
-    much wall-clock time, the host's message loop running between them, as a paced audio thread
-    would deliver them (the output is the same; only what the plug-in does meanwhile can differ).
-    `processingSeconds`, when given, receives the time spent inside the plug-in's processing. */
+    sidechain bus) in host blocks of `blockSize` on the calling thread; returns the stereo output with
+    `tailSeconds` of extra output after the input ends. `processingSeconds`, when given, receives the
+    time spent inside the plug-in's processing. */
 juce::AudioBuffer<float> render (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
                                  const juce::AudioBuffer<float>& sidechain, int blockSize, double sampleRate,
-                                 double tailSeconds, double spreadSeconds = 0.0, double* processingSeconds = nullptr);
+                                 double tailSeconds, double* processingSeconds = nullptr,
+                                 Pace pace = Pace::asFastAsPossible, const BetweenBlocks& betweenBlocks = {});
+
+/** Renders as render() does on a thread of its own, as a host's audio thread or offline bounce runs,
+    while the calling thread, which must be the host's message thread, runs the message loop until the
+    render is done. */
+juce::AudioBuffer<float> renderOnThread (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
+                                         const juce::AudioBuffer<float>& sidechain, int blockSize, double sampleRate,
+                                         double tailSeconds, Pace pace, const BetweenBlocks& betweenBlocks = {},
+                                         double* processingSeconds = nullptr);
+
+/** Where two renders first differ and by how much at most, or an empty string when they are the
+    same bit for bit. */
+juce::String differenceBetween (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, double sampleRate);
+
+/** The input a command renders: with `demo` the synthesised groove (cut to "--length SECONDS"),
+    otherwise the WAV of "--in". `sampleRate` is "--rate", else the file's rate, else 48 kHz. */
+bool readInput (const Args& args, bool demo, juce::AudioBuffer<float>& input, double& sampleRate, juce::String& error);
 
 bool readWav (const juce::File& file, juce::AudioBuffer<float>& buffer, double& sampleRate, juce::String& error);
 /** Writes a 32-bit float WAV. */

@@ -284,7 +284,7 @@ void bypass (juce::AudioPluginInstance& plugin, Checker& check)
     std::cout << "patterns: bypass on and off mid-stream, mono and stereo, with and without sidechain" << std::endl;
 }
 
-/** The wet road's level from `input` with the sidechain key `key` (a settled activation). */
+/** The wet road's level from `input` with the sidechain key `key`. */
 float wetRms (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& key)
 {
     const auto out = render (plugin, input, key, 512, 48000.0, 0.0);
@@ -319,20 +319,9 @@ void sidechainDucking (juce::AudioPluginInstance& plugin, Checker& check)
         auto settings = allMicsOpen();
         settings.addArray ({ "duck=100", "drywet=100", "tailType=0", "freeze=0", "output=0", "drive=0" });
         set (plugin, check, settings);
-        prepareAndSettle (plugin, 48000.0, 512, 1.0);
+        activate (plugin, 48000.0, 512);
 
-        // On a busy machine the impulse responses may still be on their way: wait until the wet road
-        // sounds the same twice in a row.
-        float open = wetRms (plugin, input, silentKey);
-        for (int tries = 0; tries < 20; ++tries)
-        {
-            pumpFor (200);
-            const float again = wetRms (plugin, input, silentKey);
-            const bool settled = open > 1.0e-4f && std::abs (again - open) < 0.02f * open;
-            open = again;
-            if (settled)
-                break;
-        }
+        const float open = wetRms (plugin, input, silentKey);
         const float ducked = wetRms (plugin, input, loudKey);
         check.expect (open > 1.0e-4f, where + ": the wet road sounds with a silent key, rms " + juce::String (open));
         check.expect (ducked < 0.5f * open, where + ": a loud key ducks the wet road by more than 6 dB (rms "
@@ -585,23 +574,10 @@ void editorWhileProcessing (juce::AudioPluginInstance& plugin, const juce::Strin
 }
 
 //==============================================================================
-/** Where two renders first differ, or an empty string when they are the same bit for bit. */
-juce::String differenceBetween (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return "different sizes";
-    for (int i = 0; i < a.getNumSamples(); ++i)
-        for (int ch = 0; ch < a.getNumChannels(); ++ch)
-            if (a.getSample (ch, i) != b.getSample (ch, i))
-                return "channel " + juce::String (ch) + " differs first at sample " + juce::String (i) + " ("
-                       + juce::String (a.getSample (ch, i)) + " vs " + juce::String (b.getSample (ch, i)) + ")";
-    return {};
-}
-
 /** Two instances processed at the same time on two audio threads, as a multi-core host runs two
     tracks: whatever the instances share inside the bundle must not let one disturb the other. Set
-    up alike and settled, they must render the same input to the same output bit for bit; then both
-    run on with automation and reloads. */
+    up alike and rendering from their first activations, they must render the same input to the same
+    output bit for bit; then both run on with automation and reloads. */
 void parallelInstances (juce::AudioPluginInstance& plugin, const juce::String& bundlePath, Checker& check)
 {
     juce::String error;
@@ -620,25 +596,17 @@ void parallelInstances (juce::AudioPluginInstance& plugin, const juce::String& b
     juce::AudioPluginInstance* instances[] = { &plugin, other.get() };
     for (auto* instance : instances)
         check.expect (setLayout (*instance, 2, 0), "parallel: layout accepted");
-    // A reload that lands late in either instance makes the renders differ too: the pair is
-    // prepared and rendered again, with twice the wait, before a difference counts. Instances
-    // that disturb each other differ however long they wait.
+    // Both render from the first block after their preparation, as a host starts playing.
     const auto input = synthesiseDrumGroove (48000.0);
     juce::AudioBuffer<float> outputs[2];
-    juce::String difference;
-    for (double wait = 1.0; wait <= 8.0; wait *= 2.0)
-    {
-        for (auto* instance : instances)
-            prepareAndSettle (*instance, 48000.0, 512, wait);
-        std::thread first ([&] { outputs[0] = render (plugin, input, {}, 512, 48000.0, 0.5); });
-        std::thread second ([&] { outputs[1] = render (*other, input, {}, 512, 48000.0, 0.5); });
-        first.join();
-        second.join();
-        difference = differenceBetween (outputs[0], outputs[1]);
-        if (difference.isEmpty())
-            break;
-    }
-    check.expect (difference.isEmpty(), "parallel: two settled instances render alike at the same time: " + difference);
+    for (auto* instance : instances)
+        activate (*instance, 48000.0, 512);
+    std::thread first ([&] { outputs[0] = render (plugin, input, {}, 512, 48000.0, 0.5); });
+    std::thread second ([&] { outputs[1] = render (*other, input, {}, 512, 48000.0, 0.5); });
+    first.join();
+    second.join();
+    const auto difference = differenceBetween (outputs[0], outputs[1], 48000.0);
+    check.expect (difference.isEmpty(), "parallel: two instances render alike at the same time: " + difference);
     for (const auto& out : outputs)
     {
         bool finite = true;

@@ -3,17 +3,23 @@
 //   tolvane-host info        BUNDLE
 //   tolvane-host render      BUNDLE --in IN.wav --out OUT.wav [options]
 //   tolvane-host demo        BUNDLE --out OUT.wav [options]
+//   tolvane-host save-state  BUNDLE --out SESSION [--set id=value ...]
+//   tolvane-host offline     BUNDLE --in IN.wav|--demo --out OUT.wav [--state SESSION] [--set id=value ...]
+//                            [--played SECONDS] [--automate id=value@SECONDS ...]   (see SessionRenders.cpp)
+//   tolvane-host live-check  BUNDLE --in IN.wav|--demo [--state SESSION] [--set id=value ...] [--reference SETTLED.wav]
+//                            [--window SECONDS] [--tolerance DB] [--floor DB] [--out LIVE.wav]
 //   tolvane-host conformance BUNDLE
-//   tolvane-host state-roundtrip BUNDLE [--settle SECONDS]
+//   tolvane-host state-roundtrip BUNDLE
 //   tolvane-host patterns    BUNDLE [--only STEP ...]   (host call patterns; see HostPatterns.cpp)
 //   tolvane-host ui-walk     BUNDLE [--scale S] [--shots DIR]   (the editor driven by real input; see UiWalk.cpp)
 //
 // Render options: --set id=value (repeatable; "decay=60", "m0_mute=0", "tailType=17"), --rate HZ
 // (the input file's rate by default; 48000 for the demo), --block N (the prepared block size),
 // --host-block N (the blocks actually delivered; may exceed --block), --sidechain KEY.wav,
-// --tail SECONDS (extra output after the input), --length SECONDS (demo only), --settle SECONDS (the
-// first wait for the plug-in's impulse-response reload; the render is repeated in fresh activations,
-// the wait doubling, until two in a row agree bit for bit).
+// --tail SECONDS (extra output after the input), --length SECONDS (demo only). render and demo render
+// from the first block after the preparation and check the render with a second activation, which
+// must give the same output bit for bit. offline and live-check take --rate, --block, --tail and
+// --length (with --demo) too.
 // Output is a 32-bit float WAV; the real-time factor of the render is printed.
 //
 // Exit code 0 on success, 1 on a failed check or an error (with a message on stderr).
@@ -97,26 +103,9 @@ int commandRender (juce::AudioPluginInstance& plugin, const host::Args& args, bo
 {
     juce::String error;
     juce::AudioBuffer<float> input, sidechain;
-    double sampleRate = args.get ("rate", "48000").getDoubleValue();
-
-    if (demo)
-    {
-        input = host::synthesiseDrumGroove (sampleRate);
-        if (args.has ("length"))
-            input.setSize (input.getNumChannels(),
-                           juce::jlimit (1, input.getNumSamples(), (int) (args.get ("length").getDoubleValue() * sampleRate)),
-                           true);
-    }
-    else
-    {
-        if (! args.has ("in"))
-            return fail ("render needs --in IN.wav");
-        double fileRate = 0.0;
-        if (! host::readWav (fileArg (args, "in"), input, fileRate, error))
-            return fail (error);
-        if (! args.has ("rate"))
-            sampleRate = fileRate;
-    }
+    double sampleRate = 48000.0;
+    if (! host::readInput (args, demo, input, sampleRate, error))
+        return fail (error);
 
     if (args.has ("sidechain"))
     {
@@ -124,9 +113,6 @@ int commandRender (juce::AudioPluginInstance& plugin, const host::Args& args, bo
         if (! host::readWav (fileArg (args, "sidechain"), sidechain, keyRate, error))
             return fail (error);
     }
-
-    if (sampleRate < 8000.0 || sampleRate > 384000.0)
-        return fail ("sample rate out of range: " + juce::String (sampleRate));
 
     const int blockSize = args.get ("block", "512").getIntValue();
     const int hostBlock = args.get ("host-block", juce::String (blockSize)).getIntValue();
@@ -141,8 +127,7 @@ int commandRender (juce::AudioPluginInstance& plugin, const host::Args& args, bo
 
     double elapsedSeconds = 0.0;
     const auto output = host::renderSettled (plugin, input, sidechain, sampleRate, blockSize, hostBlock,
-                                             args.get ("tail", "3").getDoubleValue(),
-                                             args.get ("settle", "1.0").getDoubleValue(), error, &elapsedSeconds);
+                                             args.get ("tail", "3").getDoubleValue(), error, &elapsedSeconds);
     plugin.releaseResources();
     if (output.getNumSamples() == 0)
         return fail (error);
@@ -169,7 +154,7 @@ int run (int argc, char* argv[])
 {
     const auto args = host::Args::parse (argc, argv);
     if (args.positional.size() < 2)
-        return fail ("usage: tolvane-host info|render|demo|conformance BUNDLE [options]");
+        return fail ("usage: tolvane-host info|render|demo|save-state|offline|live-check|conformance|state-roundtrip|patterns|ui-walk BUNDLE [options]");
 
     const auto command = args.positional[0];
     const auto bundle = juce::File::getCurrentWorkingDirectory().getChildFile (args.positional[1]);
@@ -190,11 +175,17 @@ int run (int argc, char* argv[])
     if (command == "conformance")
         return host::commandConformance (*plugin);
     if (command == "state-roundtrip")
-        return host::commandStateRoundTrip (*plugin, args.positional[1], args);
+        return host::commandStateRoundTrip (*plugin, args.positional[1]);
     if (command == "patterns")
         return host::commandPatterns (*plugin, args.positional[1], args);
     if (command == "ui-walk")
         return host::commandUiWalk (*plugin, args);
+    if (command == "save-state")
+        return host::commandSaveState (*plugin, args);
+    if (command == "offline")
+        return host::commandOffline (*plugin, args);
+    if (command == "live-check")
+        return host::commandLiveCheck (*plugin, args.positional[1], args);
 
     return fail ("unknown command " + command);
 }

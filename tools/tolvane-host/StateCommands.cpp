@@ -103,11 +103,10 @@ juce::String describeDifference (const juce::AudioBuffer<float>& a, const juce::
 }
 } // namespace
 
-int commandStateRoundTrip (juce::AudioPluginInstance& original, const juce::String& bundlePath, const Args& args)
+int commandStateRoundTrip (juce::AudioPluginInstance& original, const juce::String& bundlePath)
 {
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 512;
-    const double settleSeconds = args.get ("settle", "1.0").getDoubleValue();
     Checker check;
 
     // 1. Moved parameters, set by the host as automation would set them.
@@ -170,16 +169,15 @@ int commandStateRoundTrip (juce::AudioPluginInstance& original, const juce::Stri
                           before[i]->getName (64) + ": " + before[i]->getCurrentValueAsText() + " became "
                               + after[i]->getCurrentValueAsText());
 
-    // 4. The same input through both, each from a settled activation (the impulse responses load
-    //    asynchronously after every preparation).
+    // 4. The same input through both, each rendered from its first activation and checked by a second.
     const auto input = synthesiseDrumGroove (sampleRate);
     const juce::AudioBuffer<float> noSidechain;
     const auto renderFrom = [&] (juce::AudioPluginInstance& instance, const char* which)
     {
-        juce::String settleError;
-        auto output = renderSettled (instance, input, noSidechain, sampleRate, blockSize, blockSize, 2.0, settleSeconds, settleError);
+        juce::String renderError;
+        auto output = renderSettled (instance, input, noSidechain, sampleRate, blockSize, blockSize, 2.0, renderError);
         instance.releaseResources();
-        check.expect (output.getNumSamples() > 0, juce::String (which) + ": " + settleError);
+        check.expect (output.getNumSamples() > 0, juce::String (which) + ": " + renderError);
         return output;
     };
     const auto outputOriginal = renderFrom (original, "the original instance");
