@@ -2,7 +2,7 @@
 
 // Small helpers shared by the signal-road tests: parameter setting, signal makers, a prepared
 // processor whose strips convolve with a unit impulse, and loading an impulse response into a
-// convolution and waiting until the audio side has swapped it in.
+// convolution so that it runs at once.
 
 #include "PluginProcessor.h"
 
@@ -17,45 +17,16 @@ namespace testing_road
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 512;
 
-/** Loads `ir` into `convolution` (prepared for 2 channels and `blockSize`) and processes until the
-    convolution's answer to a unit impulse is the impulse response itself, then clears its history.
-    JUCE builds the new engine on its loader thread and swaps it in on the next process call. */
-template <typename ConvolutionType>
-bool loadImpulseResponseAndWait (ConvolutionType& convolution, const juce::AudioBuffer<float>& ir,
-                                 double sampleRate, int blockSize)
+/** Loads `ir` into `convolution` and prepares it for 2 channels and `blockSize`: on return `ir` is
+    the response that runs, with an empty history. */
+inline bool loadImpulseResponseNow (tolvane::ReloadableConvolution& convolution, const juce::AudioBuffer<float>& ir,
+                                    double sampleRate, int blockSize)
 {
     auto copy = ir;
     convolution.loadImpulseResponse (std::move (copy), sampleRate, juce::dsp::Convolution::Stereo::yes,
                                      juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::no);
-
-    juce::AudioBuffer<float> probe (2, blockSize);
-    const int compareLength = juce::jmin (blockSize, ir.getNumSamples());
-
-    for (int attempt = 0; attempt < 2000; ++attempt)
-    {
-        // reset() ends a crossfade in progress, so the probe hears only the newest engine.
-        convolution.reset();
-        probe.clear();
-        probe.setSample (0, 0, 1.0f);
-        probe.setSample (1, 0, 1.0f);
-        juce::dsp::AudioBlock<float> block (probe);
-        convolution.process (juce::dsp::ProcessContextReplacing<float> (block));
-
-        bool matches = true;
-        for (int ch = 0; ch < 2 && matches; ++ch)
-            for (int i = 0; i < compareLength && matches; ++i)
-                matches = std::abs (probe.getSample (ch, i) - ir.getSample (juce::jmin (ch, ir.getNumChannels() - 1), i)) < 1.0e-5f;
-
-        if (matches)
-        {
-            convolution.reset();
-            return true;
-        }
-
-        juce::Thread::sleep (2);
-    }
-
-    return false;
+    convolution.prepare ({ sampleRate, (juce::uint32) blockSize, 2 });
+    return convolution.getCurrentIRSize() == ir.getNumSamples();
 }
 
 /** A two-channel impulse response of one unit sample: the convolution passes its input unchanged. */
@@ -115,7 +86,7 @@ struct Harness
         if (strips == Strips::unitImpulse)
         {
             for (auto& mic : processor.mics)
-                EXPECT_TRUE (loadImpulseResponseAndWait (mic.convolution, unitImpulse(), rate, block));
+                EXPECT_TRUE (loadImpulseResponseNow (mic.convolution, unitImpulse(), rate, block));
         }
     }
 

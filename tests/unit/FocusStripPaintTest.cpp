@@ -329,7 +329,6 @@ void playBursts (TolvaneProcessor& processor, double seconds)
     const int period = 24000;
     long long index = 0;
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50); // the posted impulse-response reload
     const auto blocks = (int) (seconds * 48000.0 / kBlock);
     for (int block = 0; block < blocks; ++block)
     {
@@ -342,8 +341,6 @@ void playBursts (TolvaneProcessor& processor, double seconds)
             buffer.setSample (1, i, 0.8f * s);
         }
         processor.processBlock (buffer, midi);
-        if (block % 16 == 0)
-            juce::Thread::sleep (2); // lets the convolution engines load in the background
     }
 }
 

@@ -31,7 +31,7 @@ protected:
     {
         strip.prepare ({ kRate, (juce::uint32) kBlock, 2 });
         strip.convolution.prepare ({ kRate, (juce::uint32) kBlock, 2 });
-        ASSERT_TRUE (loadImpulseResponseAndWait (strip.convolution, unitImpulse(), kRate, kBlock));
+        ASSERT_TRUE (loadImpulseResponseNow (strip.convolution, unitImpulse(), kRate, kBlock));
     }
 
     /** Runs `input` through the strip chunk by chunk; returns what the strip added to the mix bus. */
@@ -96,7 +96,7 @@ TEST_F (Strip, MonoFoldOfAMonoImpulseResponseIsExactlyDualMono)
     ir.clear();
     ir.setSample (0, 0, 1.0f);
     ir.setSample (1, 2, 0.5f);
-    ASSERT_TRUE (loadImpulseResponseAndWait (strip.convolution, ir, kRate, kBlock));
+    ASSERT_TRUE (loadImpulseResponseNow (strip.convolution, ir, kRate, kBlock));
 
     params.mono = 1.0f;
     // The fold ramps over 30 ms (1440 samples); the right side follows the left by the same amount
@@ -109,7 +109,7 @@ TEST_F (Strip, MonoFoldOfAMonoImpulseResponseIsExactlyDualMono)
     for (const auto c : { Case { 1, true }, Case { 2, false } })
     {
         SetUp();
-        ASSERT_TRUE (loadImpulseResponseAndWait (strip.convolution, ir, kRate, kBlock));
+        ASSERT_TRUE (loadImpulseResponseNow (strip.convolution, ir, kRate, kBlock));
         const auto output = run (input, c.slotChannels);
 
         float sideAfterRamp = 0.0f, sideDuringRamp = 0.0f;

@@ -79,10 +79,6 @@ void playDrums (TolvaneProcessor& p)
     juce::Random noise (7);
     long long index = 0;
 
-    // The reload of the impulse responses is posted to the message thread; their convolution
-    // engines are then built on a background thread.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-
     const long long beat = (long long) (0.5 * kRate);
     for (int block = 0; block < 4000; ++block)
     {
@@ -95,8 +91,6 @@ void playDrums (TolvaneProcessor& p)
         const bool justAfterAKick = index % beat < (long long) kBlock * 2 && (index / beat) % 2 == 0;
         if (index > (long long) (4.0 * kRate) && justAfterAKick && everyStripShowsSignal (p))
             return;
-        if (block % 16 == 0)
-            juce::Thread::sleep (2);
     }
 }
 } // namespace

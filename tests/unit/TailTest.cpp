@@ -79,7 +79,7 @@ TEST (Tail, TheLoadedProgramIsHeardTwelveDecibelsUp)
     juce::AudioBuffer<float> ir (2, 1);
     ir.setSample (0, 0, 0.25f);
     ir.setSample (1, 0, 0.25f);
-    ASSERT_TRUE (loadImpulseResponseAndWait (tail.convolution, ir, kRate, kBlock));
+    ASSERT_TRUE (loadImpulseResponseNow (tail.convolution, ir, kRate, kBlock));
     tail.tailLoaded = true;
     tail.loadedTailType = 5;
 
