@@ -5,6 +5,8 @@
 #include "Levels.h"
 #include "Sidechain.h"
 
+#include <cmath>
+
 namespace
 {
 /** The dry road is clipped here, before the strips, so no strip ever sees more than +-4. */
@@ -58,9 +60,13 @@ bool TolvaneProcessor::processInput (juce::AudioBuffer<float>& chunk, int numIn,
                                      tolvane::absolutePeak (dryBuffer.getReadPointer (1), n));
     tolvane::updatePeakMeter (inputPeak, inPeak);
 
-    // Pre-delay: the length ramps over 50 ms, read back with linear interpolation.
+    // Pre-delay: the length ramps over 50 ms, read back with linear interpolation. A line resting
+    // between two samples would blend them, and a blend is a low-pass: a fifth of a sample off a whole
+    // one takes 2 dB off the 16 kHz octave at 48 kHz. So the length aims at the nearest whole sample,
+    // at most half a sample from the setting: at rest each line reads one stored sample, and it blends
+    // only while the ramp moves.
     const double preDelayMs = tolvane::valueOf (globalParams.predelay);
-    preDelaySamples.setTargetValue ((float) (preDelayMs * 0.001 * currentSampleRate));
+    preDelaySamples.setTargetValue ((float) std::round (preDelayMs * 0.001 * currentSampleRate));
 
     auto* dryL = dryBuffer.getWritePointer (0);
     auto* dryR = dryBuffer.getWritePointer (1);
