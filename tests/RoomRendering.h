@@ -1,10 +1,12 @@
 #pragma once
 
 // Renders sound through the room at any sample rate and measures what comes out: a processor prepared
-// at the rate, whose heard convolutions hold their impulse responses and whose ramps have settled, and
-// octave-band levels that do not depend on the rate.
+// at the rate, whose heard convolutions hold their impulse responses and whose ramps have settled, the
+// same pink noise at every rate, octave-band levels that do not depend on the rate, and the level of a
+// stretch of a render.
 
 #include "PluginProcessor.h"
+#include "engine/IRResampler.h"
 #include "engine/ReloadableConvolution.h"
 
 #include <gtest/gtest.h>
@@ -155,6 +157,56 @@ inline juce::AudioBuffer<float> click (double rate, double seconds, double atSec
     for (int ch = 0; ch < 2; ++ch)
         buffer.setSample (ch, (int) (atSeconds * rate), amplitude);
     return buffer;
+}
+
+/** Stereo pink noise (two independent channels) of `rmsDb` per channel, `seconds` long, made at 48 kHz
+    in the frequency domain from 20 Hz to 19 kHz and brought to `rate` with the band-limited resampler,
+    which is flat beyond 19 kHz for every rate from 44.1 kHz up: the same sound at every rate. */
+inline juce::AudioBuffer<float> pinkNoise (double rate, double seconds, float rmsDb, int seed)
+{
+    const int length = (int) std::ceil (seconds * kReferenceRate);
+    const int order = juce::roundToInt (std::ceil (std::log2 ((double) length)));
+    const int size = 1 << order;
+    juce::dsp::FFT fft (order);
+    juce::Random random (seed);
+    std::vector<float> work ((size_t) size * 2);
+    juce::AudioBuffer<float> noise (2, length);
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        std::fill (work.begin(), work.end(), 0.0f);
+        for (int k = 1; k < size / 2; ++k)
+        {
+            const double hz = k * kReferenceRate / size;
+            if (hz < 20.0 || hz > 19000.0)
+                continue;
+            const double magnitude = 1.0 / std::sqrt (hz);
+            const double phase = juce::MathConstants<double>::twoPi * random.nextDouble();
+            work[(size_t) (2 * k)] = (float) (magnitude * std::cos (phase));
+            work[(size_t) (2 * k + 1)] = (float) (magnitude * std::sin (phase));
+        }
+        fft.performRealOnlyInverseTransform (work.data());
+
+        double sum = 0.0;
+        for (int i = 0; i < length; ++i)
+            sum += (double) work[(size_t) i] * work[(size_t) i];
+        const double gain = juce::Decibels::decibelsToGain ((double) rmsDb) / std::sqrt (sum / length);
+        for (int i = 0; i < length; ++i)
+            noise.setSample (ch, i, (float) (gain * work[(size_t) i]));
+    }
+
+    return tolvane::resampleImpulseResponse (std::move (noise), kReferenceRate, rate);
+}
+
+/** The level in dB of both channels together over [fromSeconds, toSeconds). */
+inline double levelDb (const juce::AudioBuffer<float>& render, double rate, double fromSeconds, double toSeconds)
+{
+    const int start = (int) (fromSeconds * rate), end = juce::jmin (render.getNumSamples(), (int) (toSeconds * rate));
+    double sum = 0.0;
+    for (int ch = 0; ch < render.getNumChannels(); ++ch)
+        for (int i = start; i < end; ++i)
+            sum += (double) render.getSample (ch, i) * render.getSample (ch, i);
+    return 10.0 * std::log10 (sum / juce::jmax (1, end - start) + 1.0e-30);
 }
 
 /** The octave bands' levels of a render, both channels together, up to `topHz`: the spectrum's mean

@@ -1,5 +1,5 @@
 // The pre-delay only delays: the room's octave bands do not depend on where the pre-delay knob
-// stops.
+// stops, nor, through the default pre-delay, on the host's rate.
 
 #include "RoomRendering.h"
 
@@ -62,5 +62,26 @@ TEST (PreDelay, SettingsBetweenSamplesLeaveTheRoomsToneAlone)
         for (int b = 0; b < kNumBands; ++b)
             EXPECT_NEAR (bands[(size_t) b], reference[(size_t) b], 0.1)
                 << ms << " ms, " << kBandCentresHz[b] << " Hz octave";
+    }
+}
+
+TEST (PreDelay, DefaultSoundsTheSameAtOtherRates)
+{
+    // The default 24 ms is a whole number of samples at 48 and 96 kHz, but not at 44.1 (1058.4) or
+    // 88.2 kHz (2116.8).
+    const auto reference = renderedBands (kReferenceRate);
+
+    for (const double rate : { 44100.0, 88200.0, 96000.0 })
+    {
+        const auto bands = renderedBands (rate);
+        std::cout << "  " << rate << " Hz, octave bands against 48 kHz (dB):" << describe (bands, reference) << "\n";
+
+        for (int b = 0; b < kNumBands; ++b)
+        {
+            // The 16 kHz octave reaches 11.3 to 20 kHz; its top edge is where the resampler's low-pass starts.
+            const double tolerance = kBandCentresHz[b] > 10000.0 ? 0.5 : 0.3;
+            EXPECT_NEAR (bands[(size_t) b], reference[(size_t) b], tolerance)
+                << rate << " Hz, " << kBandCentresHz[b] << " Hz octave";
+        }
     }
 }
