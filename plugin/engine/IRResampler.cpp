@@ -216,4 +216,29 @@ juce::AudioBuffer<float> resampleImpulseResponse (juce::AudioBuffer<float> sourc
     return result;
 }
 
+juce::AudioBuffer<float> resampleNormalisedImpulseResponse (juce::AudioBuffer<float> source, double fromRate,
+                                                            double toRate)
+{
+    // The convolution's own rule, on the response at the rate it was recorded at.
+    float largestSumOfSquares = 0.0f;
+    for (int ch = 0; ch < source.getNumChannels(); ++ch)
+    {
+        const float* samples = source.getReadPointer (ch);
+        largestSumOfSquares = juce::jmax (largestSumOfSquares,
+                                          std::accumulate (samples, samples + source.getNumSamples(), 0.0f,
+                                                           [] (float sum, float x) { return sum + x * x; }));
+    }
+    float gain = largestSumOfSquares < 1.0e-8f ? 1.0f : 0.125f / std::sqrt (largestSumOfSquares);
+
+    // The resampler keeps amplitudes: at twice the rate the same sound takes twice as many samples of
+    // the same height, and a convolution sums twice as many products. Scaled by the ratio of the rates,
+    // the response's gain at every frequency it carries stays the recording's.
+    if (resamplesBetween (fromRate, toRate) && source.getNumSamples() > 0)
+        gain *= (float) (fromRate / toRate);
+
+    auto result = resampleImpulseResponse (std::move (source), fromRate, toRate);
+    result.applyGain (gain);
+    return result;
+}
+
 } // namespace tolvane

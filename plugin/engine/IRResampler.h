@@ -26,4 +26,19 @@ bool resamplesBetween (double fromRate, double toRate) noexcept;
     threads that it joins before it returns. */
 juce::AudioBuffer<float> resampleImpulseResponse (juce::AudioBuffer<float> source, double fromRate, double toRate);
 
+/** An impulse response recorded at `fromRate`, normalised there as the convolution normalises one
+    (0.125 over the square root of the largest channel's sum of squares, summed in single precision;
+    unscaled when that sum is below 1e-8), then brought to `toRate` by resampleImpulseResponse and
+    scaled by fromRate / toRate. It then has the normalised recording's transfer function, in the
+    band both rates carry, and sounds as loud at `toRate` as the recording does at its own rate: hand
+    it to the convolution as a response at `toRate`, without normalisation.
+
+    Normalised after resampling instead, a response at twice the rate, twice as many samples for the
+    same sound, would come out 3 dB louder. The convolutions keep two channels at most, as many as
+    our responses hold, so the largest channel here is the largest one they see. A pair of rates
+    that resampleImpulseResponse does not convert between returns the response normalised and at
+    its own rate. Runs on the message thread; it allocates. */
+juce::AudioBuffer<float> resampleNormalisedImpulseResponse (juce::AudioBuffer<float> source, double fromRate,
+                                                            double toRate);
+
 } // namespace tolvane

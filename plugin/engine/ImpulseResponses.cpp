@@ -54,8 +54,9 @@ float rawValue (const juce::AudioProcessorValueTreeState& apvts, const char* id)
     It is resampled here first, band-limited, so that the convolution finds it at its own rate and
     never resamples it itself: the convolution's resampler interpolates linearly and takes 0.8 dB
     off 8 kHz and 3.3 dB off 16 kHz on the way from 48 to 44.1 kHz. Everything before this step stays at the recorded rate, so the
-    shaping's times hold in seconds whatever the host runs at; the normalisation stays the
-    convolution's, on the response it actually runs. */
+    shaping's times hold in seconds whatever the host runs at. So does the normalisation: the
+    convolution's rule, applied at the recorded rate and kept through the resampling, so that the
+    room is as loud at every rate. */
 void loadAtHostRate (tolvane::ReloadableConvolution& convolution, juce::AudioBuffer<float>&& ir, double recordedRate,
                      double hostRate)
 {
@@ -63,10 +64,11 @@ void loadAtHostRate (tolvane::ReloadableConvolution& convolution, juce::AudioBuf
     const bool resample = tolvane::resamplesBetween (recordedRate, hostRate);
     const double rate = resample ? hostRate : recordedRate;
 
-    convolution.loadImpulseResponse (resample ? tolvane::resampleImpulseResponse (std::move (ir), recordedRate, hostRate)
+    convolution.loadImpulseResponse (resample ? tolvane::resampleNormalisedImpulseResponse (std::move (ir), recordedRate, hostRate)
                                               : std::move (ir),
                                      rate, juce::dsp::Convolution::Stereo::yes, juce::dsp::Convolution::Trim::no,
-                                     juce::dsp::Convolution::Normalise::yes);
+                                     resample ? juce::dsp::Convolution::Normalise::no
+                                              : juce::dsp::Convolution::Normalise::yes);
 }
 } // namespace
 

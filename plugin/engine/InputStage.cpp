@@ -5,6 +5,8 @@
 #include "Levels.h"
 #include "Sidechain.h"
 
+#include <cmath>
+
 namespace
 {
 /** The dry road is clipped here, before the strips, so no strip ever sees more than +-4. */
@@ -13,8 +15,12 @@ constexpr float kDryClip = 4.0f;
 
 float TolvaneProcessor::preDelayTarget() const
 {
+    // A line resting between two samples would blend them, and a blend is a low-pass: a fifth of a
+    // sample off a whole one takes 2 dB off the 16 kHz octave at 48 kHz. So the length aims at the
+    // nearest whole sample, at most half a sample from the setting: at rest each line reads one
+    // stored sample, and it blends only while the ramp moves.
     const double preDelayMs = tolvane::valueOf (globalParams.predelay);
-    return (float) (preDelayMs * 0.001 * currentSampleRate);
+    return (float) std::round (preDelayMs * 0.001 * currentSampleRate);
 }
 
 bool TolvaneProcessor::processInput (juce::AudioBuffer<float>& chunk, int numIn, int numOut, int numSamples)

@@ -110,3 +110,27 @@ TEST (DelayLine, ChunksMatchSampleBySample)
     expectChunksSameAsSamples<juce::dsp::DelayLineInterpolationTypes::Lagrange3rd> (4096, 7);
     expectChunksSameAsSamples<juce::dsp::DelayLineInterpolationTypes::Lagrange3rd> (5, 8);
 }
+
+TEST (DelayLine, LinearLineAtAWholeNumberOfSamplesOnlyDelays)
+{
+    // What the pre-delay rests on: each output is exactly the input that many samples back, across
+    // the ring's wrap and at both ends of the line.
+    constexpr int kMaximum = 28800;
+
+    for (const int delay : { 0, 1, 1058, 2117, kMaximum })
+    {
+        tolvane::DelayLine<juce::dsp::DelayLineInterpolationTypes::Linear> line (kMaximum);
+        line.prepare ({ 48000.0, 512, 1 });
+        line.setDelay ((float) delay);
+
+        juce::Random random (delay);
+        std::vector<float> input ((size_t) (2 * kMaximum + 100));
+        for (auto& x : input)
+            x = 2.0f * random.nextFloat() - 1.0f;
+        auto output = input;
+        line.process (0, output.data(), nullptr, (int) output.size());
+
+        for (size_t i = 0; i < output.size(); ++i)
+            ASSERT_EQ (output[i], i >= (size_t) delay ? input[i - (size_t) delay] : 0.0f) << "delay " << delay << ", sample " << i;
+    }
+}

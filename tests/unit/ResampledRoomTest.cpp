@@ -103,8 +103,8 @@ juce::AudioBuffer<float> renderClick (double rate, const Listen& listen)
     processSilence ((int) (0.5 * rate)); // the convolutions' cross-fades and the gain ramps
 
     // A microphone is heard through the whole road. A program is heard on its own, straight from
-    // the tail's convolution: in the road it follows a microphone's convolution, and each of the two
-    // normalisations scales by the rate in its own way.
+    // the tail's convolution, so that the comparison is the program's alone: in the road it follows
+    // a microphone's convolution.
     auto& tail = p.tailEngine.convolution;
     if (listen.mic < 0)
         tail.reset();
@@ -147,10 +147,11 @@ struct Measures
     double decaySeconds = 0.0; // T20 of the Schroeder curve, extrapolated to 60 dB
 };
 
-/** Energy per octave band, summed over both channels, as the sum of squared samples the band
-    holds (a measure that does not depend on the rate for a click of one sample), and the summed
-    energy per sample of the render with everything above `topHz` taken out, so that both renders
-    are compared within the band they both carry. */
+/** Energy per octave band, summed over both channels, as the band's power spectrum summed over its
+    frequencies in hertz: for a click of one sample through the same room it is the same at every
+    rate (the sum of squared samples is not: at twice the rate the room's response holds twice as
+    many samples of half the height). And the summed energy per sample of the render with everything
+    above `topHz` taken out, so that both renders are compared within the band they both carry. */
 void analyse (const juce::AudioBuffer<float>& render, double rate, double topHz, double* bandDb,
               std::vector<double>& energy)
 {
@@ -191,7 +192,7 @@ void analyse (const juce::AudioBuffer<float>& render, double rate, double topHz,
             if (hz (k) >= low && hz (k) < high)
                 sum += power[(size_t) k];
 
-        bandDb[b] = 10.0 * std::log10 (sum + 1.0e-30);
+        bandDb[b] = 10.0 * std::log10 (sum * rate + 1.0e-30);
     }
 }
 
@@ -244,19 +245,9 @@ std::string describe (const Measures& m, const Measures& reference)
     return s.str();
 }
 
-/** How a render's level may differ from the 48 kHz one. The convolutions normalise a response by
-    its energy, and a response whose recording holds much energy above 20 kHz loses that part at
-    44.1 kHz (and a little of it near 24 kHz on the way up): the normaliser then lifts the rest,
-    evenly across the bands. */
-enum class Level
-{
-    same,           // within the band tolerances
-    evenlyRaisedBy, // any even rise from 0 to 1 dB; the balance between the bands stays
-};
-
 /** Checks the renders at the other rates against the 48 kHz one; prints each comparison, since the
     figures are what a listener would notice first. */
-void expectSameRoomAtEveryRate (const Listen& listen, Level level)
+void expectSameRoomAtEveryRate (const Listen& listen)
 {
     const auto reference = renderClick (kReferenceRate, listen);
 
@@ -268,21 +259,12 @@ void expectSameRoomAtEveryRate (const Listen& listen, Level level)
         std::cout << "  " << listen.label() << " at " << rate << " Hz: " << describe (m, expected) << "\n";
 
         const auto where = listen.label() + " at " + std::to_string ((int) rate) + " Hz";
-        double offset = 0.0;
-
-        if (level == Level::evenlyRaisedBy)
-        {
-            for (int b = 0; b < kNumBands; ++b)
-                offset += (m.bandDb[b] - expected.bandDb[b]) / kNumBands;
-            EXPECT_GE (offset, -0.05) << where;
-            EXPECT_LE (offset, 1.0) << where;
-        }
 
         for (int b = 0; b < kNumBands; ++b)
         {
             // The 16 kHz octave reaches 11.3 to 20 kHz here; its top edge is where the low-pass starts.
             const double tolerance = kBandCentresHz[b] > 10000.0 ? 0.5 : 0.3;
-            EXPECT_NEAR (m.bandDb[b] - expected.bandDb[b], offset, tolerance) << where << ", " << kBandCentresHz[b] << " Hz octave";
+            EXPECT_NEAR (m.bandDb[b], expected.bandDb[b], tolerance) << where << ", " << kBandCentresHz[b] << " Hz octave";
         }
 
         EXPECT_NEAR (m.arrivalMs, expected.arrivalMs, 0.1) << where;
@@ -294,13 +276,13 @@ void expectSameRoomAtEveryRate (const Listen& listen, Level level)
 TEST (ResampledRoom, EveryMicrophoneSoundsAtOtherRatesAsAt48k)
 {
     for (int mic = 0; mic < 4; ++mic)
-        expectSameRoomAtEveryRate ({ mic, 0 }, Level::same);
+        expectSameRoomAtEveryRate ({ mic, 0 });
 }
 
 TEST (ResampledRoom, TailProgramsSoundAtOtherRatesAsAt48k)
 {
-    // A hall keeps its level too; the plates' recordings are bright up to 24 kHz, so at 44.1 kHz
-    // they come out up to 0.7 dB louder, evenly.
-    expectSameRoomAtEveryRate ({ -1, 15 }, Level::same);
-    expectSameRoomAtEveryRate ({ -1, 2 }, Level::evenlyRaisedBy);
+    // A hall, and a plate whose recording is bright up to 24 kHz, beyond what 44.1 kHz carries: it
+    // keeps its level there all the same, since it is normalised at its recorded rate.
+    expectSameRoomAtEveryRate ({ -1, 15 });
+    expectSameRoomAtEveryRate ({ -1, 2 });
 }
