@@ -40,8 +40,8 @@ struct Listen
     int tailType = 0;
 };
 
-/** A processor prepared at `rate` with `settings`, once every convolution it listens to holds its
-    room and the ramps and the convolutions' cross-fades are over. */
+/** A processor prepared at `rate` with `settings` (a new activation: every convolution holds its room
+    and every ramp stands at its setting). */
 class Room
 {
 public:
@@ -71,32 +71,12 @@ public:
             set (s.id, s.value);
 
         processor.prepareToPlay (rate, kBlock);
-        processor.handleUpdateNowIfNeeded();
 
-        // Every convolution starts on a one-sample response (a few samples at a higher rate): wait
-        // until the heard ones hold the room. A strip that is not heard never collects its response.
-        const auto loaded = [&]
-        {
-            for (auto* convolution : heard)
-                if (convolution->hasParkedImpulseResponse() || convolution->getCurrentIRSize() < 4096)
-                    return false;
-            return true;
-        };
-
-        for (int attempt = 0; attempt < 4000 && ! loaded(); ++attempt)
-        {
-            processSilence (kBlock);
-            juce::Thread::sleep (1);
-        }
-        EXPECT_TRUE (loaded()) << "at " << rate << " Hz";
-
-        processSilence ((int) (0.2 * rate)); // the cross-fades (50 ms) and the ramps (at most 50 ms)
-
-        if (listen.tailType >= 2)
-            processor.tailEngine.convolution.reset();
-
-        // However long the loading took, every render meets the modulation at the same phase.
-        processor.modPhase = 0.0f;
+        // The preparation has installed every response, and every ramp starts at its setting: the
+        // heard convolutions hold the room from the first block.
+        for (auto* convolution : heard)
+            EXPECT_TRUE (! convolution->hasParkedImpulseResponse() && convolution->getCurrentIRSize() >= 4096)
+                << "at " << rate << " Hz";
     }
 
     ~Room() { processor.releaseResources(); }
@@ -135,17 +115,6 @@ public:
     const double rate;
 
 private:
-    void processSilence (int numSamples)
-    {
-        juce::AudioBuffer<float> block (2, kBlock);
-        juce::MidiBuffer midi;
-        for (int done = 0; done < numSamples; done += kBlock)
-        {
-            block.clear();
-            processor.processBlock (block, midi);
-        }
-    }
-
     const Listen listen;
 };
 

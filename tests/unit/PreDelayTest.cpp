@@ -29,6 +29,7 @@ std::vector<double> renderedBands (double rate, float preDelayMs = -1.0f)
         settings.push_back ({ "predelay", preDelayMs });
 
     Room room (rate, { { 0, 1, 2, 3 } }, settings);
+    const auto bands = octaveBandsDb (room.render (click (rate, kRenderSeconds, kClickSeconds)), rate, kTopHz);
 
     // At rest the lines read a whole number of samples, at most half a sample from the set time.
     const double setSamples = (double) room.processor.apvts.getRawParameterValue ("predelay")->load() * 0.001 * rate;
@@ -36,7 +37,7 @@ std::vector<double> renderedBands (double rate, float preDelayMs = -1.0f)
     EXPECT_EQ (delay, std::floor (delay)) << "at " << rate << " Hz";
     EXPECT_LE (std::abs (delay - setSamples), 0.5) << "at " << rate << " Hz";
 
-    return octaveBandsDb (room.render (click (rate, kRenderSeconds, kClickSeconds)), rate, kTopHz);
+    return bands;
 }
 
 std::string describe (const std::vector<double>& bands, const std::vector<double>& reference)

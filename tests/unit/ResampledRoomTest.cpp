@@ -70,44 +70,20 @@ juce::AudioBuffer<float> renderClick (double rate, const Listen& listen)
     }
 
     p.prepareToPlay (rate, kBlock);
-    p.handleUpdateNowIfNeeded();
+
+    // The preparation has installed every response at this rate, and every ramp starts at its
+    // setting: the heard convolutions hold the room from the first block.
+    for (auto* convolution : heard)
+        EXPECT_TRUE (! convolution->hasParkedImpulseResponse() && convolution->getCurrentIRSize() >= 4096)
+            << listen.label() << " at " << rate;
 
     juce::AudioBuffer<float> block (2, kBlock);
     juce::MidiBuffer midi;
-    const auto processSilence = [&] (int numSamples)
-    {
-        for (int done = 0; done < numSamples; done += kBlock)
-        {
-            block.clear();
-            p.processBlock (block, midi);
-        }
-    };
-
-    // Every convolution starts on a one-sample response (a few samples once resampled to a higher
-    // rate); wait until the heard ones hold the room. A strip that is not heard is skipped whole and
-    // never collects its response.
-    const auto loaded = [&]
-    {
-        for (auto* convolution : heard)
-            if (convolution->hasParkedImpulseResponse() || convolution->getCurrentIRSize() < 4096)
-                return false;
-        return true;
-    };
-
-    for (int attempt = 0; attempt < 4000 && ! loaded(); ++attempt)
-    {
-        processSilence (kBlock);
-        juce::Thread::sleep (1);
-    }
-    EXPECT_TRUE (loaded()) << listen.label() << " at " << rate;
-    processSilence ((int) (0.5 * rate)); // the convolutions' cross-fades and the gain ramps
 
     // A microphone is heard through the whole road. A program is heard on its own, straight from
     // the tail's convolution, so that the comparison is the program's alone: in the road it follows
     // a microphone's convolution.
     auto& tail = p.tailEngine.convolution;
-    if (listen.mic < 0)
-        tail.reset();
 
     const int clickAt = (int) (kClickSeconds * rate);
     const int length = (int) (kRenderSeconds * rate);
