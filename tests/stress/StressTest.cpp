@@ -1,6 +1,7 @@
 // Everything a host and a user do at once, for a bounded few seconds: the audio thread processing
-// blocks of random sizes, a thread automating every parameter, a thread saving and loading the state
-// and snapshots, and the message thread running the reloads and an open editor's timers.
+// blocks of random sizes, in real time and offline by turns and re-activating now and then, a thread
+// automating every parameter, a thread saving and loading the state and snapshots, and the message
+// thread running the reloads and an open editor's timers.
 // Built normally and under ThreadSanitizer; any data race, crash or non-finite sample fails it.
 
 #include "PluginProcessor.h"
@@ -41,7 +42,7 @@ TEST (Stress, AudioAutomationStateAndEditorAtOnce)
 
     std::atomic<bool> running { true };
     std::atomic<int> nonFinite { 0 };
-    std::atomic<long> blocks { 0 }, automations { 0 }, stateRounds { 0 };
+    std::atomic<long> blocks { 0 }, automations { 0 }, stateRounds { 0 }, activations { 0 };
 
     std::thread audio ([&]
     {
@@ -55,6 +56,19 @@ TEST (Stress, AudioAutomationStateAndEditorAtOnce)
             for (int ch = 0; ch < 4; ++ch)
                 for (int i = 0; i < n; ++i)
                     buffer.setSample (ch, i, (float) ((int) (rng() % 2001) - 1000) * 0.0008f);
+
+            // A host switches between playing and bouncing offline, and re-activates the plug-in
+            // now and then on this thread (never during a block), while the reloads, the state
+            // loads and the editor go on elsewhere.
+            const long block = blocks.load();
+            if (block % 150 == 0)
+                processor.setNonRealtime (! processor.isNonRealtime());
+            if (block % 400 == 399)
+            {
+                processor.releaseResources();
+                processor.prepareToPlay (48000.0, preparedBlock);
+                activations.fetch_add (1);
+            }
 
             processor.processBlock (buffer, midi);
 
@@ -125,6 +139,6 @@ TEST (Stress, AudioAutomationStateAndEditorAtOnce)
     EXPECT_GT (blocks.load(), 10);
     EXPECT_GT (automations.load(), 10);
     EXPECT_GT (stateRounds.load(), 2);
-    std::printf ("stress: %ld blocks, %ld parameter changes, %ld state rounds\n", blocks.load(), automations.load(),
-                 stateRounds.load());
+    std::printf ("stress: %ld blocks, %ld parameter changes, %ld state rounds, %ld re-activations\n", blocks.load(),
+                 automations.load(), stateRounds.load(), activations.load());
 }
