@@ -5,26 +5,13 @@
 // differs from the input, rings on after the input stops, holds only finite samples and peaks
 // below 4. Prints what it measured; exit code 0 when every check holds.
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "WavRead.h"
 
 #include <cmath>
 #include <iostream>
 
 namespace
 {
-bool read (const juce::File& file, juce::AudioBuffer<float>& buffer, double& sampleRate)
-{
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    if (reader == nullptr)
-        return false;
-
-    buffer.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-    sampleRate = reader->sampleRate;
-    return reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
-}
-
 double rms (const juce::AudioBuffer<float>& buffer, int start, int end)
 {
     double sum = 0.0;
@@ -51,7 +38,7 @@ int main (int argc, char* argv[])
 
     juce::AudioBuffer<float> wet, dry;
     double rate = 0.0, dryRate = 0.0;
-    if (! read (juce::File (argv[1]), wet, rate) || ! read (juce::File (argv[2]), dry, dryRate))
+    if (! readRender (juce::File (argv[1]), wet, rate) || ! readRender (juce::File (argv[2]), dry, dryRate))
     {
         std::cerr << "tolvane_democheck: cannot read the renders" << std::endl;
         return 2;

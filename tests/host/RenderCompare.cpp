@@ -11,7 +11,7 @@
 // signal-to-noise ratio of A against B, their level difference and their loudest 50 ms window
 // against B's. Exit code 0 when the check holds, 1 when not, 2 on bad arguments or files.
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "WavRead.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,19 +21,6 @@
 
 namespace
 {
-bool read (const juce::File& file, juce::AudioBuffer<float>& buffer, double& sampleRate)
-{
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    if (reader == nullptr)
-        return false;
-
-    buffer.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-    sampleRate = reader->sampleRate;
-    return reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
-}
-
 double toDb (double power) { return 10.0 * std::log10 (std::max (power, 1.0e-30)); }
 
 struct Comparison
@@ -115,7 +102,7 @@ int main (int argc, char* argv[])
 
     juce::AudioBuffer<float> a, b;
     double rateA = 0.0, rateB = 0.0;
-    if (! read (juce::File (argv[2]), a, rateA) || ! read (juce::File (argv[3]), b, rateB))
+    if (! readRender (juce::File (argv[2]), a, rateA) || ! readRender (juce::File (argv[3]), b, rateB))
     {
         std::cerr << "tolvane_render_compare: cannot read " << argv[2] << " or " << argv[3] << std::endl;
         return 2;

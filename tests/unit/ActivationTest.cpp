@@ -2,6 +2,7 @@
 // very block a change belongs to, however the loader threads and the message thread are scheduled.
 
 #include "PluginProcessor.h"
+#include "SameBits.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 
 namespace
 {
+using testing_bits::sameBits;
+
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 512;
 
@@ -101,16 +104,6 @@ juce::AudioBuffer<float> onRenderThread (const std::function<juce::AudioBuffer<f
         juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
     thread.join();
     return result;
-}
-
-bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-    for (int ch = 0; ch < a.getNumChannels(); ++ch)
-        if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-            return false;
-    return true;
 }
 
 /** The first sample at which the two differ, or -1. */

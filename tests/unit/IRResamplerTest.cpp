@@ -1,6 +1,7 @@
 // The band-limited resampler that brings the 48 kHz impulse responses to the host's rate.
 
 #include "engine/IRResampler.h"
+#include "SameBits.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@ using tolvane::resampleImpulseResponse;
 
 namespace
 {
+using testing_bits::sameBits;
+
 juce::AudioBuffer<float> sineAt (double hz, double rate, int length, float amplitude = 0.5f)
 {
     juce::AudioBuffer<float> b (1, length);
@@ -39,16 +42,6 @@ double levelDb (const juce::AudioBuffer<float>& b, double hz, double rate, float
     const double det = ss * cc - sc * sc;
     const double a = (ys * cc - yc * sc) / det, q = (yc * ss - ys * sc) / det;
     return 20.0 * std::log10 (std::sqrt (a * a + q * q) / amplitude + 1.0e-30);
-}
-
-bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-    for (int ch = 0; ch < a.getNumChannels(); ++ch)
-        if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-            return false;
-    return true;
 }
 
 struct RatePair

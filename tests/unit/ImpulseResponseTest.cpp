@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "SameBits.h"
 #include "engine/IRShaping.h"
 #include "engine/MicIRTable.h"
 
@@ -16,16 +17,6 @@ IRSlot buildFromTable (int slot, const void* data, int size)
     return buildIRSlot (data, size, e.numChannels, e.name, e.shortName, e.fileName, e.standby.rt60Seconds,
                         e.standby.lengthSeconds, e.standby.reflections, e.standby.erWindowSeconds, e.standby.tone,
                         e.standby.seed);
-}
-
-bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-    for (int ch = 0; ch < a.getNumChannels(); ++ch)
-        if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-            return false;
-    return true;
 }
 
 juce::AudioBuffer<float> constant (int numChannels, int numSamples, float value)
@@ -159,8 +150,8 @@ TEST (StandbyRoom, UndecodableSlotGetsAStandbyOfItsLengthIdenticalOnEveryRun)
         EXPECT_EQ (fromNull.numChannels, kMicIRSlotTable[(size_t) slot].numChannels);
         EXPECT_EQ (fromNull.sampleRate, 48000.0);
         EXPECT_EQ (fromNull.fileName, kMicIRSlotTable[(size_t) slot].fileName);
-        EXPECT_TRUE (identical (fromNull.ir, again.ir)) << slot;
-        EXPECT_TRUE (identical (fromNull.ir, fromJunk.ir)) << slot;
+        EXPECT_TRUE (testing_bits::sameBits (fromNull.ir, again.ir)) << slot;
+        EXPECT_TRUE (testing_bits::sameBits (fromNull.ir, fromJunk.ir)) << slot;
         EXPECT_GT (fromNull.ir.getMagnitude (0, fromNull.ir.getNumSamples()), 0.1f);
     }
 }

@@ -1,4 +1,5 @@
 #include "engine/ReloadableConvolution.h"
+#include "SameBits.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 
 namespace
 {
+using testing_bits::sameBits;
+
 using tolvane::ConvolutionLoader;
 using tolvane::ReloadableConvolution;
 
@@ -70,16 +73,6 @@ juce::AudioBuffer<float> noise (int numSamples, int seed)
         for (int i = 0; i < numSamples; ++i)
             buffer.setSample (ch, i, random.nextFloat() - 0.5f);
     return buffer;
-}
-
-bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-    for (int ch = 0; ch < a.getNumChannels(); ++ch)
-        if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-            return false;
-    return true;
 }
 
 float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int length)
