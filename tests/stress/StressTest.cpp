@@ -60,10 +60,11 @@ TEST (Stress, AudioAutomationStateAndEditorAtOnce)
             // A host switches between playing and bouncing offline, and re-activates the plug-in
             // now and then on this thread (never during a block), while the reloads, the state
             // loads and the editor go on elsewhere.
+            // An offline block finishes every reload still on its way first, which takes a while
+            // under the sanitizer: a few of them in every 50 keep the test to its time.
             const long block = blocks.load();
-            if (block % 150 == 0)
-                processor.setNonRealtime (! processor.isNonRealtime());
-            if (block % 400 == 399)
+            processor.setNonRealtime (block % 50 >= 47);
+            if (block % 100 == 99)
             {
                 processor.releaseResources();
                 processor.prepareToPlay (48000.0, preparedBlock);
