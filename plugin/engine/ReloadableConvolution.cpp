@@ -5,8 +5,8 @@ namespace tolvane
 
 namespace
 {
-// The drain convolution is never processed: the smallest engine will do, and the spec never
-// changes, so every drain builds the same tiny engine.
+// The drain convolution is never processed: the smallest engine will do, and its rate and block size
+// never change, so every drain builds the same tiny engine.
 const juce::dsp::ProcessSpec kDrainSpec { 48000.0, 64, 1 };
 
 bool sameSpec (const juce::dsp::ProcessSpec& a, const juce::dsp::ProcessSpec& b) noexcept
@@ -116,8 +116,8 @@ void ReloadableConvolution::prepare (const juce::dsp::ProcessSpec& spec)
 {
     if (! prepared || ! sameSpec (spec, preparedSpec))
     {
-        // JUCE's prepare builds the newest response it holds for the new spec, after building
-        // whatever its queue still holds for the old one. A parked response would so be built
+        // JUCE's prepare builds the newest response it holds for the new rate and block size,
+        // after building whatever its queue still holds for the old ones. A parked response would so be built
         // twice: JUCE is prepared on silence instead, and the parked response follows through the
         // loader below, built once. Silence also stands in for JUCE's unit impulse.
         if (hasParkedImpulseResponse() || ! everHandedOver.load (std::memory_order_acquire))

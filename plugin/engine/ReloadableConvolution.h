@@ -75,8 +75,8 @@ public:
 
     /** While the audio is stopped: on return the newest response handed over (a parked one
         included) is the one that runs, built for `spec`, with an empty history and no cross-fade.
-        Each response is built once, on this thread; when neither the spec nor the response has
-        changed since the last call, nothing is built at all and the history is only cleared. */
+        Each response is built once, on this thread; when neither the rate, block size and channel
+        count nor the response have changed since the last call, nothing is built at all and the history is only cleared. */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
     /** Audio thread: collects a parked impulse response, then convolves. */

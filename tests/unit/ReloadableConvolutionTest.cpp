@@ -98,7 +98,7 @@ TEST (ReloadableConvolution, WithoutAResponseItIsSilent)
 }
 
 // After prepare() the newest response runs at once: from the first sample, with no cross-fade
-// from whatever ran before, whether the spec changed or not.
+// from whatever ran before, whether the rate and block size changed or not.
 TEST (ReloadableConvolution, PrepareLeavesTheNewestResponseRunningFromTheFirstSample)
 {
     ConvolutionLoader loader;
