@@ -21,8 +21,9 @@ bool resamplesBetween (double fromRate, double toRate) noexcept;
     convolution's own resampler makes it. Amplitudes are kept (a sine in the pass band comes out
     as loud as it went in).
 
-    A pair of rates it does not convert between, or an empty buffer, returns the buffer unchanged. Runs
-    on the message thread; it allocates, and resamples the channels after the first on helper
+    A pair of rates it does not convert between, or an empty buffer, returns the buffer unchanged. Never
+    runs on the real-time audio thread (it builds responses for a preparation, the message thread's
+    reload and an offline render's): it allocates, and resamples the channels after the first on helper
     threads that it joins before it returns. */
 juce::AudioBuffer<float> resampleImpulseResponse (juce::AudioBuffer<float> source, double fromRate, double toRate);
 
@@ -37,7 +38,7 @@ juce::AudioBuffer<float> resampleImpulseResponse (juce::AudioBuffer<float> sourc
     same sound, would come out 3 dB louder. The convolutions keep two channels at most, as many as
     our responses hold, so the largest channel here is the largest one they see. A pair of rates
     that resampleImpulseResponse does not convert between returns the response normalised and at
-    its own rate. Runs on the message thread; it allocates. */
+    its own rate. Never runs on the real-time audio thread: it allocates. */
 juce::AudioBuffer<float> resampleNormalisedImpulseResponse (juce::AudioBuffer<float> source, double fromRate,
                                                             double toRate);
 
