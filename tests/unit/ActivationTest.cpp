@@ -273,5 +273,8 @@ TEST (Activation, AnInstanceStartsOneThread)
         p.prepareToPlay (kRate, kBlock);
         EXPECT_EQ (startedSince (before).size(), 1u);
     }
+    // A joined thread can stay listed for a moment while the kernel finishes it off.
+    for (int waited = 0; ! startedSince (before).empty() && waited < 5000; waited += 5)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
     EXPECT_TRUE (startedSince (before).empty()) << "the thread outlived its instance";
 }
